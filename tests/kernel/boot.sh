@@ -18,8 +18,11 @@ rm -rf "$out"
 mkdir -p "$out"
 
 skip() {
+  if [ -n "${KX700_REQUIRE_KERNEL:-}" ]; then
+    echo "boot.sh: KX700_REQUIRE_KERNEL is set, but $*" >&2
+    exit 1
+  fi
   echo "skipped: $*" | tee "$out/skipped"
-  [ -z "${KX700_REQUIRE_KERNEL:-}" ] || exit 1
   exit 77
 }
 fail() { echo "boot.sh: $*" >&2; exit 1; }
