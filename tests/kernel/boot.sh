@@ -64,6 +64,7 @@ cp -r "$out/data" "$out/ref-data"
 # The initramfs: every program with the shared libraries it was linked to,
 # at the paths the dynamic loader looks them up by.
 root="$out/initramfs"
+PATH="$PATH:/usr/sbin:/sbin"  # modinfo, outside a user's PATH on Debian
 mkdir -p "$root"/{bin,proc,sys,dev,tmp,modules,kx700}
 cp "$busybox" "$root/bin/busybox"
 for m in hid hid-generic uhid; do

@@ -56,6 +56,13 @@ case "$name" in
     expect "the kernel's device went with the unplug" has '^\[firmware\] uhid: device destroyed \(unplugged\)$'
     expect "config.ini is left as it was" has '^config.ini: unchanged$'
     ;;
+  monitor)
+    expect "kx700ctl monitor ends by itself with 0" test "$rc" = 0
+    for event in "mouse: CPI level 2" "mouse: profile 2" "mouse: correction up" "mouse: removed"; do
+      expect "the monitor saw '$event'" said "^$event"
+    done
+    expect "the kernel's device went with the unplug" has '^\[firmware\] uhid: device destroyed \(unplugged\)$'
+    ;;
   checks)
     expect "kernel_checks exits 0" test "$rc" = 0
     for check in input.described input.short_dropped input.unknown_id_dropped input.feature_id_dropped \

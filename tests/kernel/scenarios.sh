@@ -47,6 +47,35 @@ unplug() {
   return $rc
 }
 
+# Waits until FILE holds a line matching PATTERN; false after ten seconds.
+await_line() {  # file pattern
+  i=0
+  until grep -q "$2" "$1"; do
+    i=$((i + 1))
+    [ $i -le 500 ] || return 1
+    sleep 0.02
+  done
+}
+
+# The user's hands on the firmware while kx700ctl monitors it: every input
+# report crosses the kernel to the monitor, the unplug ends the monitor.
+monitor() {
+  cp -r /data /tmp/monitor
+  mkfifo /tmp/hands
+  timeout 60 uhid_mouse --control /tmp/hands --log /tmp/monitor.fw -- \
+    kx700ctl --data-dir /tmp/monitor monitor --apply-first >/tmp/monitor.ctl 2>&1 &
+  harness=$!
+  if await_line /tmp/monitor.ctl '^watching the mouse'; then
+    printf 'cpi 6 2\nprofile 2\ncorrection up\n' >/tmp/hands
+    await_line /tmp/monitor.ctl '^mouse: correction up' && echo unplug >/tmp/hands
+  fi
+  wait $harness
+  rc=$?
+  cat /tmp/monitor.ctl
+  firmware_log monitor
+  return $rc
+}
+
 checks() { timeout 60 kernel_checks; }
 
-for s in list apply unplug checks; do scenario "$s"; done
+for s in list apply unplug monitor checks; do scenario "$s"; done
