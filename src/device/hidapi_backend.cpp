@@ -88,17 +88,24 @@ public:
     HidapiConnection(hid_device* device, CollectionLengths lengths) : device_(device), lengths_(lengths) {}
 
     HidIo sendFeatureReport(std::span<const std::uint8_t> report) override {
+        errno = 0;
         return Result(hid_send_feature_report(device_.get(), report.data(), report.size()));
     }
 
     HidIo getFeatureReport(std::span<std::uint8_t> buffer) override {
+        errno = 0;
         return Result(hid_get_feature_report(device_.get(), buffer.data(), buffer.size()));
     }
 
     HidIo readInputReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
+        errno = 0;
         const int rc = hid_read_timeout(device_.get(), buffer.data(), buffer.size(),
                                         Clamp(static_cast<std::size_t>(timeout.count())));
         if (rc == 0) return {HidIoStatus::Timeout, 0};
+        // hidapi turns a hang-up of the node (POLLHUP: the device was removed)
+        // into a failure of its own without an errno; every other failure of
+        // a read comes from poll() or read() with one.
+        if (rc < 0 && errno == 0) return {HidIoStatus::Disconnected, 0};
         return Result(rc);
     }
 

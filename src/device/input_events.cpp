@@ -76,6 +76,9 @@ InputRead ReadInputEvent(DeviceLink& link, std::chrono::milliseconds timeout) {
     const std::size_t length = std::min(link.inputReportLength, link.InputReport.size());
     const HidIo io = link.readHandle->readInputReport(std::span(link.InputReport.data(), length), wait);
     if (io.status == HidIoStatus::Timeout) return {InputReadStatus::Nothing, {}};
+    // A node that hung up is gone even while the listing still shows it (the
+    // system may take a moment to take it out).
+    if (io.status == HidIoStatus::Disconnected) return Removed(link);
     if (!io.ok()) {
         if (StillListed(link)) return {InputReadStatus::Failed, {}};
         return Removed(link);

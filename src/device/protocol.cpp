@@ -1,5 +1,6 @@
 #include "device/protocol.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -42,25 +43,34 @@ std::uint8_t High(unsigned v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF
 // One transaction on the shared FeatureReport buffer.
 class Transaction {
 public:
-    explicit Transaction(DeviceLink& link) : link_(link), lock_(link.transactionMutex) {}
+    explicit Transaction(DeviceLink& link, ReportTally* tally = nullptr)
+        : link_(link), lock_(link.transactionMutex), tally_(tally) {}
 
     bool canSend() const { return link_.writeHandle != nullptr; }
 
     // Fills the leading bytes of the buffer (later bytes keep what the last
-    // report or reply left there), waits out the previous pause and sends.
-    // False when the mouse is gone and the transaction should stop.
+    // report or reply left there), waits out the previous pause and sends; a
+    // refusal while the mouse stays present gets one more try. False when
+    // the mouse is gone and the transaction should stop.
     bool send(std::initializer_list<std::uint8_t> bytes, Clock::duration pauseAfter = Clock::duration::zero()) {
         std::size_t i = 0;
         for (std::uint8_t b : bytes) link_.FeatureReport[i++] = b;
-        if (link_.pace) WaitUntil(link_.quietUntil);
-        const HidIo io = link_.writeHandle->sendFeatureReport(
-            std::span<const std::uint8_t>(link_.FeatureReport.data(), link_.featureReportLength));
-        // Taken after the report left, so the mouse never gets less than the pause.
-        if (pauseAfter > Clock::duration::zero()) link_.quietUntil = Clock::now() + pauseAfter;
-        if (!io.ok())
-            note(io.status == HidIoStatus::Disconnected ? "the mouse is disconnected"
-                                                        : "the mouse did not take a feature report");
-        return io.status != HidIoStatus::Disconnected;
+        if (tally_) ++tally_->sent;
+        HidIo io = sendOnce(pauseAfter);
+        if (io.status == HidIoStatus::Failed) io = sendOnce(pauseAfter);
+        if (io.ok()) return true;
+        if (io.status == HidIoStatus::Disconnected) {
+            if (tally_) tally_->disconnected = true;
+            note("the mouse is disconnected");
+            return false;
+        }
+        if (tally_) {
+            ReportTally::Report r{};
+            std::copy_n(link_.FeatureReport.begin(), r.size(), r.begin());
+            tally_->refused.push_back(r);
+        }
+        note("the mouse did not take a feature report");
+        return true;
     }
 
     std::optional<DeviceStatus> readStatus() {
@@ -75,24 +85,57 @@ public:
     Status result() const { return first_.empty() ? Status::Ok() : Status::Error(first_); }
 
 private:
+    HidIo sendOnce(Clock::duration pauseAfter) {
+        if (link_.pace) WaitUntil(link_.quietUntil);
+        const HidIo io = link_.writeHandle->sendFeatureReport(
+            std::span<const std::uint8_t>(link_.FeatureReport.data(), link_.featureReportLength));
+        // Taken after the report left, so the mouse never gets less than the pause.
+        if (pauseAfter > Clock::duration::zero()) link_.quietUntil = Clock::now() + pauseAfter;
+        return io;
+    }
+
     void note(const char* problem) {
         if (first_.empty()) first_ = problem;
     }
 
     DeviceLink& link_;
     std::lock_guard<std::mutex> lock_;
+    ReportTally* tally_;
     std::string first_;
 };
 
 Status NoMouse() { return Status::Error("no mouse is open"); }
 
+std::string Hex(const ReportTally::Report& r) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : r) {
+        if (!out.empty()) out += ' ';
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+    return out;
+}
+
 }  // namespace
 
-Status WriteDeviceMemory(DeviceLink& link, std::uint16_t address, std::span<const std::uint8_t> data) {
+std::string ReportTally::describeRefusals() const {
+    if (refused.empty()) return {};
+    // A mouse that refuses everything would otherwise fill a screen.
+    constexpr std::size_t kNamed = 3;
+    std::string out = "the mouse refused " + std::to_string(refused.size()) + " of " + std::to_string(sent) +
+                      (sent == 1 ? " report: " : " reports: ");
+    for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i) out += (i ? ", " : "") + Hex(refused[i]);
+    if (refused.size() > kNamed) out += " and " + std::to_string(refused.size() - kNamed) + " more";
+    return out;
+}
+
+Status WriteDeviceMemory(DeviceLink& link, std::uint16_t address, std::span<const std::uint8_t> data,
+                         ReportTally* tally) {
     const std::size_t n = data.size();
     if (n == 0 || n > kMaxBlockLength) return Status::Error("a memory block holds 1 to 8 bytes");
     if (address + n > kDeviceMemorySize) return Status::Error("memory block beyond the mouse's memory");
-    Transaction t(link);
+    Transaction t(link, tally);
     if (!t.canSend()) return NoMouse();
     const std::uint8_t aLo = Low(address), aHi = High(address);
     const auto last = static_cast<std::uint8_t>(n - 1);
@@ -108,18 +151,18 @@ Status WriteDeviceMemory(DeviceLink& link, std::uint16_t address, std::span<cons
     return t.result();
 }
 
-Status FinishProgramming(DeviceLink& link) {
-    Transaction t(link);
+Status FinishProgramming(DeviceLink& link, ReportTally* tally) {
+    Transaction t(link, tally);
     if (!t.canSend()) return NoMouse();
     if (t.send({kFeatureReportId, CMD_MEMORY, MEM_FINISH, 0, 0, 0, 0, 0}, kPauseAfterFinish))
         (void)t.send({kFeatureReportId, CMD_MEMORY, MEM_IDLE, 0, 0, 0, 0, 0});
     return t.result();
 }
 
-Status SendDpiState(DeviceLink& link, int level, std::uint8_t enabledMask) {
+Status SendDpiState(DeviceLink& link, int level, std::uint8_t enabledMask, ReportTally* tally) {
     if (level < 0 || level > 3) return Status::Error("CPI level out of range");
     const auto l = static_cast<std::uint8_t>(level);
-    Transaction t(link);
+    Transaction t(link, tally);
     if (!t.canSend()) return NoMouse();
     (void)t.send({kFeatureReportId, CMD_DPI_STATE, l, static_cast<std::uint8_t>(l + kDpiLevelTag),
                   static_cast<std::uint8_t>(enabledMask & 0x0F), 0, 0, 0},

@@ -8,18 +8,34 @@
 namespace kx700::programming {
 namespace {
 
-// False when the mouse did not take the block: the rest of the image would
-// land after a hole, so the apply stops there.
-bool Write(device::DeviceLink& link, ApplyResult& r, const MemoryWrite& w) {
-    const Status st = device::WriteDeviceMemory(link, w.address, w.bytes);
+// False when nothing more can reach the mouse: it is gone, or no mouse is
+// open. A block the mouse refused does not stop the apply; the rest of the
+// image still goes out, so the mouse holds as much of it as it would take.
+bool Write(device::DeviceLink& link, ApplyResult& r, device::ReportTally& tally, const MemoryWrite& w,
+           std::string& why) {
+    const std::size_t refusedBefore = tally.refused.size();
+    const Status st = device::WriteDeviceMemory(link, w.address, w.bytes, &tally);
     ++r.transactions;
-    if (!st.ok()) {
-        r.end = ApplyEnd::DeviceFailed;
-        r.failure = st.message();
-        return false;
+    if (st.ok()) {
+        r.bytes += w.bytes.size();
+        return true;
     }
-    r.bytes += w.bytes.size();
-    return true;
+    why = st.message();
+    return !tally.disconnected && tally.refused.size() > refusedBefore;
+}
+
+// How a write that reached its end (or the mouse's departure) ended.
+void EndWith(ApplyResult& r, const device::ReportTally& tally, const std::string& other) {
+    if (tally.disconnected) {
+        r.end = ApplyEnd::DeviceFailed;
+        r.failure = "the mouse is disconnected";
+    } else if (!tally.refused.empty()) {
+        r.end = ApplyEnd::DeviceFailed;
+        r.failure = tally.describeRefusals();
+    } else if (!other.empty()) {
+        r.end = ApplyEnd::DeviceFailed;
+        r.failure = other;
+    }
 }
 
 std::string NotLoadedMessage(bool english) {
@@ -106,14 +122,19 @@ void WriteApplyImage(device::DeviceLink& link, PreparedApply& p, const ApplyProg
     if (!p.write) return;
     ApplyResult& r = p.result;
     const std::size_t total = p.total();
+    device::ReportTally tally;
     auto step = [&] {
         if (progress) progress(r.transactions, total);
     };
     for (const auto* part : {&p.image.fixed, &p.image.descriptors, &p.image.data}) {
         for (const MemoryWrite& w : *part) {
-            const bool written = Write(link, r, w);
+            std::string why;
+            const bool goOn = Write(link, r, tally, w, why);
             step();
-            if (!written) return;
+            if (!goOn) {
+                EndWith(r, tally, why);
+                return;
+            }
         }
     }
     if (p.image.end != ApplyEnd::Completed) {
@@ -121,13 +142,11 @@ void WriteApplyImage(device::DeviceLink& link, PreparedApply& p, const ApplyProg
         return;
     }
     r.transactions += 2;
-    Status finished = device::SendDpiState(link, p.dpiLevel, p.dpiEnabledMask);
-    if (finished.ok()) finished = device::FinishProgramming(link);
+    const Status dpi = device::SendDpiState(link, p.dpiLevel, p.dpiEnabledMask, &tally);
+    Status finished = dpi;
+    if (!tally.disconnected) finished = device::FinishProgramming(link, &tally);
     step();
-    if (!finished.ok()) {
-        r.end = ApplyEnd::DeviceFailed;
-        r.failure = finished.message();
-    }
+    EndWith(r, tally, finished.ok() ? dpi.message() : finished.message());
 }
 
 ApplyResult FinishApply(Session& s, PreparedApply& p) {

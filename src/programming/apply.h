@@ -26,7 +26,7 @@ enum class ApplyEnd {
     LedRangeExceeded,
     NoDevice,
     SettingsNotLoaded,  // the record was never read from config.ini: nothing was sent
-    DeviceFailed,       // a report did not reach the mouse: its memory holds part of the image
+    DeviceFailed,       // the mouse went away or refused a report: its memory holds part of the image
 };
 
 // A macro block as the image places it: the first position that names its
@@ -99,7 +99,7 @@ struct ApplyResult {
     std::size_t bytes = 0;
     std::size_t blocks = 0;
     std::chrono::steady_clock::duration elapsed{};
-    std::string failure;    // why the apply ended early, for DeviceFailed
+    std::string failure;    // for DeviceFailed: the mouse gone, or the reports it refused
     std::string saveError;  // the mouse took everything, but a file could not be saved
     bool completed() const { return end == ApplyEnd::Completed; }
     bool succeeded() const { return completed() && saveError.empty(); }
@@ -135,8 +135,9 @@ ApplyResult FinishApply(Session& s, PreparedApply& p);
 // The three steps in a row: status read, the current group saved, the image,
 // the CPI state and finish, the system settings, CurConfig with the four
 // profiles in one save, the host view republished. An apply that ends early
-// (macro area full, LED range, a report the mouse did not take) leaves
-// config.ini as it was. A record that was never loaded is not applied at all.
+// (macro area full, LED range, the mouse gone) leaves config.ini as it was;
+// so does one whose reports the mouse refused, which still goes on to the end
+// and names the refused reports. A record that was never loaded is not applied at all.
 // Every outcome but success shows one message through the session's sink.
 ApplyResult ApplySettings(Session& s, const ApplyProgress& progress = {});
 

@@ -150,6 +150,33 @@ TEST(InputEvents, UnplugIsNoticedWithOnlyTheWriteCollectionOpen) {
     EXPECT_FALSE(link.devicePresent);
 }
 
+// The system's listing lags behind an unplug (it still names the mouse for a
+// while): only the read itself can tell of the removal.
+class LaggingListing final : public HidBackend {
+public:
+    explicit LaggingListing(std::shared_ptr<SimulatedMouse> mouse) : inner_(std::move(mouse)) {
+        listed_ = inner_.enumerate(nullptr);
+    }
+    HidEnumeration enumerate(std::string*) override { return listed_; }
+    HidOpenResult open(const HidInterfaceInfo& info) override { return inner_.open(info); }
+
+private:
+    SimulatedBackend inner_;
+    HidEnumeration listed_;
+};
+
+TEST(InputEvents, AReadThatFindsTheMouseGoneIsARemovalWhileStillListed) {
+    auto mouse = std::make_shared<SimulatedMouse>();
+    LaggingListing backend(mouse);
+    DeviceLink link;
+    ASSERT_EQ(DiscoverDevice(link, backend).result, DiscoveryResult::Ready);
+    mouse->disconnectAfter(0);
+    const InputRead read = ReadInputEvent(link, kMaxInputWait);
+    ASSERT_EQ(read.status, InputReadStatus::Event);
+    EXPECT_EQ(read.event.kind, InputEventKind::DeviceRemoved);
+    EXPECT_FALSE(link.devicePresent);
+}
+
 TEST(InputEvents, WithoutAReadCollectionNothingBlocks) {
     DeviceLink link;
     EXPECT_EQ(ReadInputEvent(link, std::chrono::hours(1)).status, InputReadStatus::NotOpen);

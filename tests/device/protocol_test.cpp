@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -181,10 +182,11 @@ TEST(Protocol, WithoutAMouseNothingIsSentAndOnlyTheExitNoticeSucceeds) {
     EXPECT_FALSE(WriteDeviceMemory(link, 0x10, std::span(&b, 1)));
 }
 
-TEST(Protocol, RefusedReportIsReportedAndTheTransactionStillEndsIdle) {
+TEST(Protocol, AReportRefusedTwiceIsReportedAndTheTransactionStillEndsIdle) {
     SimLink sim;
-    sim.mouse->dropFeatureReports(1);  // the first data byte is lost
-    const Status s = WriteDeviceMemory(sim.link, 0x40, kEight);
+    sim.mouse->dropFeatureReports(2);  // the first data byte and its second try are lost
+    ReportTally tally;
+    const Status s = WriteDeviceMemory(sim.link, 0x40, kEight, &tally);
     EXPECT_FALSE(s);
     const auto sent = sim.sent();
     ASSERT_FALSE(sent.empty());
@@ -192,13 +194,41 @@ TEST(Protocol, RefusedReportIsReportedAndTheTransactionStillEndsIdle) {
     // The firmware refuses the torn block: memory stays as it was.
     EXPECT_EQ(sim.mouse->memory()[0x41], 0);
     EXPECT_EQ(sim.mouse->violations().incompleteBlocks, 1u);
+    EXPECT_EQ(tally.sent, 10u) << "eight data bytes, end of block, idle; the retry is not a report of its own";
+    ASSERT_EQ(tally.refused.size(), 1u);
+    EXPECT_EQ(tally.refused[0], (ReportTally::Report{7, 0x18, 3, 0, 0x40, 0, 0x11, 7}));
+    EXPECT_FALSE(tally.disconnected);
+    EXPECT_EQ(tally.describeRefusals(), "the mouse refused 1 of 10 reports: 07 18 03 00 40 00 11 07");
+}
+
+TEST(Protocol, AReportRefusedOnceIsTakenOnItsSecondTry) {
+    SimLink sim;
+    sim.mouse->dropFeatureReports(1);
+    ReportTally tally;
+    EXPECT_TRUE(WriteDeviceMemory(sim.link, 0x40, kEight, &tally));
+    EXPECT_TRUE(std::equal(kEight.begin(), kEight.end(), sim.mouse->memory().begin() + 0x40));
+    EXPECT_EQ(sim.mouse->violations().total(), 0u);
+    EXPECT_TRUE(tally.refused.empty());
+    EXPECT_EQ(tally.describeRefusals(), "");
+}
+
+TEST(Protocol, RefusalsAreNamedAFewAtATime) {
+    ReportTally tally;
+    tally.sent = 97;
+    for (std::uint8_t i = 0; i < 5; ++i) tally.refused.push_back({7, 0x18, 3, i, 1, 0, 2, 0xAB});
+    EXPECT_EQ(tally.describeRefusals(),
+              "the mouse refused 5 of 97 reports: 07 18 03 00 01 00 02 AB, 07 18 03 01 01 00 02 AB, "
+              "07 18 03 02 01 00 02 AB and 2 more");
 }
 
 TEST(Protocol, UnpluggedMouseStopsTheTransaction) {
     SimLink sim;
     sim.mouse->disconnectAfter(3);
-    EXPECT_FALSE(WriteDeviceMemory(sim.link, 0x40, kEight));
+    ReportTally tally;
+    EXPECT_FALSE(WriteDeviceMemory(sim.link, 0x40, kEight, &tally));
     EXPECT_EQ(sim.sent().size(), 3u);
+    EXPECT_TRUE(tally.disconnected);
+    EXPECT_TRUE(tally.refused.empty()) << "a mouse that is gone refused nothing";
     EXPECT_FALSE(ReadDeviceStatus(sim.link).has_value());
 }
 

@@ -177,6 +177,56 @@ TEST(ApplySafety, AMouseUnpluggedAtAnyReportFailsTheApplyAndLeavesConfigIni) {
     }
 }
 
+// A firmware may stall on a report it does not care for while it stays
+// plugged in. One refusal is retried; a second one costs that block alone:
+// the rest of the image, the CPI state and the finish still go out, and the
+// user is told which report it was.
+TEST(ApplySafety, ABlockTheMouseRefusesCostsOnlyThatBlockAndIsNamed) {
+    auto setUp = [](SessionFixture& f) {
+        f.s().link.pace = false;
+        f.assign(0, 3, programming::MacroChoiceValue(0, 0));
+        f.assign(1, 4, 33);
+    };
+    SessionFixture reference;
+    setUp(reference);
+    ASSERT_TRUE(programming::ApplySettings(reference.s()).succeeded());
+    const std::vector<std::uint8_t> image = reference.mouse->memory();
+
+    struct Case {
+        int refusals;  // of the second transaction's first report
+        bool succeeds;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.refusals);
+        SessionFixture f;
+        setUp(f);
+        const std::string before = ReadBytes(f.config());
+        const programming::ApplyResult r = programming::ApplySettings(f.s(), [&](std::size_t done, std::size_t) {
+            if (done == 1) f.mouse->dropFeatureReports(c.refusals);
+        });
+        const std::vector<std::uint8_t> memory = f.mouse->memory();
+        const auto sent = f.mouse->log();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().bytes[2], device::MEM_IDLE) << "the apply went on to its finish";
+        if (c.succeeds) {
+            EXPECT_TRUE(r.succeeded());
+            EXPECT_EQ(memory, image);
+            continue;
+        }
+        EXPECT_EQ(r.end, programming::ApplyEnd::DeviceFailed);
+        EXPECT_TRUE(r.failure.starts_with("the mouse refused 1 of ")) << r.failure;
+        EXPECT_TRUE(Shown(f.messages, r.failure));
+        EXPECT_TRUE(Shown(f.messages, "config.ini was not changed"));
+        EXPECT_EQ(ReadBytes(f.config()), before);
+        // Only the refused block differs from a whole apply's image.
+        std::vector<std::size_t> differ;
+        for (std::size_t a = 0; a < image.size(); ++a)
+            if (memory[a] != image[a]) differ.push_back(a);
+        ASSERT_FALSE(differ.empty()) << "the refused block holds bytes of the image";
+        EXPECT_LT(differ.back() - differ.front(), 8u);
+    }
+}
+
 // On a full disk nothing the user has is replaced by a part of itself: the
 // macro file the apply saves and the group list a rename writes survive byte
 // for byte, and the user is told.
