@@ -27,11 +27,12 @@ skip() {
 }
 fail() { echo "boot.sh: $*" >&2; exit 1; }
 
-# The guest has no sanitizer runtime options, suppressions or symbolizer set
-# up, and instrumented programs under software emulation would take minutes
-# for what the dev build does in seconds; what this route checks is the
-# kernel's side, which no sanitizer sees. The programs' own memory and thread
-# faults are the sanitizer presets' business in the process and hidraw tests.
+# Sanitized programs are not booted: the presets hand the sanitizers their
+# options and suppressions through ctest's environment, which never reaches
+# the guest, and the guest has no symbolizer for a report. What this route
+# adds is the kernel's side of the path, which no sanitizer looks at; the
+# programs' own memory and thread faults are what the sanitizer presets check
+# in the in-process and hidraw tests.
 if [ "$sanitized" = --sanitized ]; then
   echo "skipped: the kernel route runs the dev build's programs only (sanitized programs in an emulated guest)" \
     | tee "$out/skipped"

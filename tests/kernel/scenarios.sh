@@ -39,7 +39,7 @@ unplug() {
   cp -r /data /tmp/unplug
   config=/tmp/unplug/skins/config/config.ini
   before=$(config_fingerprint $config)
-  # The 61st of the apply's 286 feature reports is a data byte in the middle of a block.
+  # Gone once 60 of the apply's 286 feature reports were taken: inside a memory block.
   timeout 60 uhid_mouse --unplug-after 60 --log /tmp/unplug.fw -- kx700ctl --data-dir /tmp/unplug apply
   rc=$?
   firmware_log unplug
