@@ -14,12 +14,13 @@ packages=(
 # Extra groups a caller may ask for: "fuzz" brings clang and its runtimes,
 # "format" the formatter, "package" what builds the Debian package and checks
 # it and its desktop files, "test" the Wayland compositor the end-to-end tests
-# run the window under.
+# run the window under and the fake hidraw node the hidraw tests run the real
+# programs against.
 for extra in "$@"; do
   case "$extra" in
     fuzz) packages+=(clang libclang-rt-dev) ;;
     format) packages+=(clang-format) ;;
-    test) packages+=(weston) ;;
+    test) packages+=(weston umockdev libumockdev-dev) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils appstream bash-completion) ;;
     *) echo "deps.sh: unknown extra '$extra'" >&2; exit 2 ;;
   esac
