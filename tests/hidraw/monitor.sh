@@ -54,4 +54,23 @@ for report in "host->mouse 07 11 02" "host->mouse 07 11 00" "host->mouse 07 17 0
   check "the firmware saw '$report'" contains "$out/firmware.state-log" "$report"
 done
 check "the profile the mouse switched to is kept: $(grep CurConfig "$config")" grep -q "^CurConfig=2" "$config"
+
+# The node hangs up while the system still lists it (it may take a moment to
+# take it out): the failed read alone must tell of the removal.
+fifo2="$work/hands2"
+mkfifo "$fifo2"
+mouse --listed-after-unplug --control "$fifo2" --log "$out/listed.log" -- \
+  "$ctl" --data-dir "$data" monitor >"$out/listed.out" 2>&1 &
+monitor=$!
+pids="$monitor"
+check "the monitor starts on the second mouse: $(cat "$out/listed.out")" wait_for "$out/listed.out" "watching the mouse"
+exec 3>"$fifo2"
+echo unplug >&3
+check "a hang-up of a node still listed is a removal: $(cat "$out/listed.out")" \
+  wait_for "$out/listed.out" "mouse: removed"
+exec 3>&-
+wait "$monitor"
+rc=$?
+check "that monitor ends with 0 too (exit $rc)" [ "$rc" -eq 0 ]
+pids=""
 finish
