@@ -51,6 +51,8 @@ const char* const kFirmwareHostUsage =
     "  --control FIFO        the user's hands, one per line: press C, release C, cpi C LEVEL,\n"
     "                        profile P, correction up|down, unplug\n"
     "  --deny-access         the node may not be opened\n"
+    "  --listed-after-unplug an unplugged node hangs up but stays listed, as while the system is\n"
+    "                        slow to take it out\n"
     "  --log FILE            what the firmware saw (default: stderr)\n";
 
 bool ParseFirmwareHostOptions(int argc, char** argv, FirmwareHostOptions& out, int& clientAt, std::string& error) {
@@ -73,6 +75,8 @@ bool ParseFirmwareHostOptions(int argc, char** argv, FirmwareHostOptions& out, i
         }
         if (arg == "--deny-access") {
             out.denyAccess = true;
+        } else if (arg == "--listed-after-unplug") {
+            out.listedAfterUnplug = true;
         } else if (arg == "--state" || arg == "--control" || arg == "--log") {
             if (!value(v)) return false;
             (arg == "--state" ? out.state : arg == "--control" ? out.control : out.log) = v;

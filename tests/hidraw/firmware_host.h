@@ -30,6 +30,7 @@ struct FirmwareHostOptions {
     std::optional<std::filesystem::path> control;  // a FIFO of hands, one per line
     std::optional<std::filesystem::path> log;      // what the firmware saw; stderr without it
     bool denyAccess = false;                       // the node refuses to be opened
+    bool listedAfterUnplug = false;                // an unplugged node stays in the system's listing
 };
 
 // Parses the host's options up to "--"; `clientAt` is the index of the first
@@ -67,6 +68,7 @@ public:
     static constexpr const char* kProductName = "KX700 Gaming Mouse";
     static constexpr const char* kManufacturer = "KX";
     bool connected() const { return mouse_->connected(); }
+    bool listedAfterUnplug() const { return options_.listedAfterUnplug; }
     bool denyAccess() const { return options_.denyAccess || (mouse_->connected() && !mouse_->accessible()); }
     // One line into the firmware's log.
     void note(const std::string& line);

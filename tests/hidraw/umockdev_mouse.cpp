@@ -214,7 +214,9 @@ void Pump(Node& node, const std::atomic<bool>& stop) {
             if (::write(node.ptyMaster, "!", 1) != 1) node.host.note("could not wake the reader");
         } else if (gone && !node.unplugged) {
             node.unplugged = true;
-            for (const std::string& device : node.sysfs) umockdev_testbed_remove_device(node.testbed, device.c_str());
+            if (!node.host.listedAfterUnplug())
+                for (const std::string& device : node.sysfs)
+                    umockdev_testbed_remove_device(node.testbed, device.c_str());
             ::close(node.ptyMaster);
             node.host.note("the node is gone");
         }
