@@ -43,7 +43,7 @@ find_window || fail "the window is gone after a drag on its corner"
 drag $((X + 12)) $((Y + HEIGHT / 2))
 # The compositor moves the window with the pointer from when the move began.
 moved() { find_window && [ $((X - x0)) -ge 30 ] && [ $((Y - y0)) -ge 18 ]; }
-wait_until "a drag on the background did not move the window from $x0,$y0" moved
+wait_for 20 "a drag on the background did not move the window from $x0,$y0" moved
 echo "window moved from $x0,$y0 to $X,$Y"
 park
 shot start
@@ -54,7 +54,7 @@ wx=$((X + fx + 1)); wy=$((Y + fy + fh))
 read -r ww wh <<<"$(identify -format "%w %h" "$skins/warning_mask.jpg")"
 shot before-warning
 click_at $((X + fx + fw / 2)) $((Y + fy + fh / 2))
-wait_until "no warning under the field" changed "$out/before-warning.png" "$((wx + ww / 4))" "$((wy + wh / 4))" $((ww / 2)) $((wh / 2))
+wait_for 20 "no warning under the field" changed "$out/before-warning.png" "$((wx + ww / 4))" "$((wy + wh / 4))" $((ww / 2)) $((wh / 2))
 cp "$out/now.png" "$out/warning.png"
 # Beside its edges the screen is as before: it is where it belongs.
 [ "$(crop "$out/before-warning.png" $((wx - 5)) $((wy + wh / 4)) 4 $((wh / 2)))" = "$(crop "$out/warning.png" $((wx - 5)) $((wy + wh / 4)) 4 $((wh / 2)))" ] &&
@@ -64,7 +64,7 @@ cp "$out/now.png" "$out/warning.png"
 # surface under it goes away, which a click on Cancel would be.
 xdotool key Escape
 # Gone, and no popup opened in its place (the button keeps left click: below).
-wait_until "the warning stayed open after Escape, or a popup opened" \
+wait_for 20 "the warning stayed open after Escape, or a popup opened" \
   unchanged "$out/before-warning.png" "$wx" "$wy" "$ww" "$wh"
 
 # The button popup and its sub-menu, beside their fields.
@@ -81,17 +81,17 @@ beside_unchanged() {  # x y w h, in the last screenshot
   [ "$(crop "$out/start.png" "$@")" = "$(crop "$out/now.png" "$@")" ]
 }
 click_at $((X + fx + fw / 2)) $((Y + fy + fh / 2))
-wait_until "no popup under the field" changed "$out/start.png" "$px" "$py" "$pw" $((11 * row))
+wait_for 20 "no popup under the field" changed "$out/start.png" "$px" "$py" "$pw" $((11 * row))
 beside_unchanged $((px - 5)) $((py + row)) 4 $((9 * row)) && beside_unchanged "$px" $((py + 11 * row + 2)) "$pw" 4 ||
   fail "the popup is not at ($px, $py) under its field"
 xdotool mousemove $((px + 60)) $((py + 7 * row + row / 2))
-wait_until "no sub-menu beside row 8" changed "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
+wait_for 20 "no sub-menu beside row 8" changed "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
 beside_unchanged $((sx + 4)) $((sy - 5)) $((sw - 8)) 4 && beside_unchanged $((sx + sw + 2)) "$sy" 4 $((10 * row)) ||
   fail "the sub-menu is not at ($sx, $sy) beside row 8"
 cp "$out/now.png" "$out/popup-open.png"
 click_at $((sx + 60)) $((sy + 2 * row + row / 2))
-wait_until "the sub-menu stayed open after the choice" unchanged "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
-wait_until "the popup stayed open after the choice" unchanged "$out/start.png" "$px" $((py + 2)) "$pw" $((11 * row - 2))
+wait_for 20 "the sub-menu stayed open after the choice" unchanged "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
+wait_for 20 "the popup stayed open after the choice" unchanged "$out/start.png" "$px" $((py + 2)) "$pw" $((11 * row - 2))
 changed "$out/start.png" $((X + fx)) $((Y + fy)) "$fw" "$fh" || fail "the field still shows the old function"
 cp "$out/now.png" "$out/chosen.png"
 

@@ -21,7 +21,7 @@ read -r tx ty tw th <<<"$(area skin_main_en.ini 9)"   # the Lighting tab
 click_at $((X + tx + tw / 2)) $((Y + ty + th / 2))
 read -r sx sy sw sh <<<"$(area skin_color_en.ini 1)"  # colour 2's swatch
 swatch() { park; shot swatch; pixel "$out/swatch.png" $((X + sx + sw / 2)) $((Y + sy + sh / 2)); }
-wait_until "the Lighting page does not show colour 2 as 255,15,255" test "$(swatch)" = "255,15,255"
+wait_for 20 "the Lighting page does not show colour 2 as 255,15,255" test "$(swatch)" = "255,15,255"
 cp "$out/swatch.png" "$out/page.png"
 
 # The picker's top edge carries the skin's accent line from 12 pixels in.
@@ -30,27 +30,27 @@ picker_open() { park; shot picker; [ "$(pixel "$out/picker.png" "$line_x" "$line
 picker_gone() { park; shot gone; [ "$(pixel "$out/gone.png" "$line_x" "$line_y")" = "$(pixel "$out/page.png" "$line_x" "$line_y")" ]; }
 open_picker() {
   click_at $((X + sx + sw / 2)) $((Y + sy + sh / 2))
-  wait_until "no picker under the swatch" picker_open
+  wait_for 20 "no picker under the swatch" picker_open
 }
 
 open_picker
 xdotool key Right; sleep 0.2; xdotool key Return
-wait_until "the picker stayed open after Enter" picker_gone
-wait_until "Right and Enter did not make colour 2 239,15,255" test "$(swatch)" = "239,15,255"
+wait_for 20 "the picker stayed open after Enter" picker_gone
+wait_for 20 "Right and Enter did not make colour 2 239,15,255" test "$(swatch)" = "239,15,255"
 
 open_picker
 xdotool key Right; sleep 0.2; xdotool key Escape
-wait_until "the picker stayed open after Escape" picker_gone
+wait_for 20 "the picker stayed open after Escape" picker_gone
 [ "$(swatch)" = "239,15,255" ] || fail "Escape changed colour 2 to $(swatch)"
 
 open_picker
 xdotool key Right; sleep 0.2
 click_at $((X + WIDTH - 120)) $((Y + 300))  # the key reaction panel, outside the picker
-wait_until "the picker stayed open after a press outside" picker_gone
+wait_for 20 "the picker stayed open after a press outside" picker_gone
 [ "$(swatch)" = "239,15,255" ] || fail "closing changed colour 2 to $(swatch)"
 
 read -r ax ay aw ah <<<"$(area skin_main_en.ini 3)"   # Apply
 click_at $((X + ax + aw / 2)) $((Y + ay + ah / 2))
 saved() { grep -aq '^LED_USER1_R=1' "$config"; }
-wait_until "the apply did not save LED_USER1_R=1" saved
+wait_for 20 "the apply did not save LED_USER1_R=1" saved
 echo "PASS"
