@@ -112,4 +112,5 @@ e2e_start() {  # exe stage out kx700-options...
   # Mapped is not yet drawn: the screen shows the page once its first paint
   # has reached the server, and screenshots taken as "before" need that.
   wait_for 30 "the window shows nothing but the empty screen" changed "$out/empty.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+  cp "$out/now.png" "$out/start.png"
 }
