@@ -32,18 +32,25 @@ done
 # outside the shape is not the window's.
 drag() {  # from-x from-y
   xdotool mousemove "$1" "$2" mousedown 1
+  # The pointer goes there in steps, as a hand drags, not in one jump.
   for step in 1 2 3 4 5 6; do xdotool mousemove $(($1 + 10 * step)) $(($2 + 6 * step)); sleep 0.05; done
   xdotool mouseup 1
 }
 x0=$X; y0=$Y
 drag $((X + 2)) $((Y + 2))
-sleep 0.3
-find_window || fail "the window is gone after a drag on its corner"
+# A move that must not happen cannot be awaited. The window is looked at
+# now, and once more after the drag on the background below: the compositor
+# takes both drags in order, so a move by this one would add to that one's.
+wait_for 20 "the window is gone after a drag on its corner" find_window
 [ "$X,$Y" = "$x0,$y0" ] || fail "a drag on a transparent corner moved the window from $x0,$y0 to $X,$Y"
 drag $((X + 12)) $((Y + HEIGHT / 2))
 # The compositor moves the window with the pointer from when the move began.
 moved() { find_window && [ $((X - x0)) -ge 30 ] && [ $((Y - y0)) -ge 18 ]; }
 wait_for 20 "a drag on the background did not move the window from $x0,$y0" moved
+# That drag went 60 right and 36 down; the window follows from when the move
+# began, so never further.
+[ $((X - x0)) -le 60 ] && [ $((Y - y0)) -le 36 ] ||
+  fail "the window moved from $x0,$y0 to $X,$Y, further than the drag on its background: the corner's drag moved it too"
 echo "window moved from $x0,$y0 to $X,$Y"
 park
 shot start
@@ -106,8 +113,7 @@ k0=$(grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 '^K0=' | tr -d '\r')
 [ "$k0" = "K0=1" ] || fail "the cancelled warning left $k0, not K0=1"
 
 kill -TERM "$app"
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "kx700 did not end on SIGTERM"
+wait_for 20 "kx700 did not end on SIGTERM" ended
 wait "$app" || true
 app=
 "$ctl" --sim-state "$state" --data-dir "$work" describe >"$out/describe.txt" 2>&1 || fail "kx700ctl describe failed"
