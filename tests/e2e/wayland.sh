@@ -44,7 +44,9 @@ drag $((X + 2)) $((Y + 2))
 wait_for 20 "the window is gone after a drag on its corner" find_window
 [ "$X,$Y" = "$x0,$y0" ] || fail "a drag on a transparent corner moved the window from $x0,$y0 to $X,$Y"
 drag $((X + 12)) $((Y + HEIGHT / 2))
-# The compositor moves the window with the pointer from when the move began.
+# The compositor moves the window with the pointer from when the move began;
+# find_window parks the pointer first, so the drag's release has been taken
+# and the window stands where the drag left it.
 moved() { find_window && [ $((X - x0)) -ge 30 ] && [ $((Y - y0)) -ge 18 ]; }
 wait_for 20 "a drag on the background did not move the window from $x0,$y0" moved
 # That drag went 60 right and 36 down; the window follows from when the move
@@ -88,7 +90,9 @@ beside_unchanged() {  # x y w h, in the last screenshot
   [ "$(crop "$out/start.png" "$@")" = "$(crop "$out/now.png" "$@")" ]
 }
 click_at $((X + fx + fw / 2)) $((Y + fy + fh / 2))
-wait_for 20 "no popup under the field" changed "$out/start.png" "$px" "$py" "$pw" $((11 * row))
+# Below its first row: the pointer's arrow, drawn down from the field's
+# middle, reaches into that one.
+wait_for 20 "no popup under the field" changed "$out/start.png" "$px" $((py + row)) "$pw" $((10 * row))
 beside_unchanged $((px - 5)) $((py + row)) 4 $((9 * row)) && beside_unchanged "$px" $((py + 11 * row + 2)) "$pw" 4 ||
   fail "the popup is not at ($px, $py) under its field"
 xdotool mousemove $((px + 60)) $((py + 7 * row + row / 2))

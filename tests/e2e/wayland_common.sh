@@ -18,11 +18,24 @@ weston_listens() {
   kill -0 "$weston" 2>/dev/null || { tail -n 20 "$out/weston.log"; wl_skip "weston did not start"; }
   [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
 }
-# The compositor draws the pointer where it last was: parked on the output's
-# last pixel, nothing of it but that pixel shows. Whatever a test then reads
-# off the screen is read in a wait_for, which takes the next screenshot while
-# the compositor has not drawn the pointer there yet.
-park() { xdotool mousemove $((screen_w - 1)) $((screen_h - 1)); }
+# The compositor draws the pointer where it last was. Parked on a bottom
+# corner of the output, nothing of it shows but the pixel of its tip. Each
+# park takes the other corner than the last one and waits until the
+# compositor drew the pointer there and no more at the old one: by then
+# weston has taken every input sent before (the release that ends a drag,
+# say) and drawn what came of it.
+park_right=0
+park() {
+  local x=0 old=$((screen_w - 1))
+  if [ "$park_right" = 1 ]; then x=$((screen_w - 1)); old=0; fi
+  park_right=$((1 - park_right))
+  xdotool mousemove "$x" $((screen_h - 1))
+  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked "$x" "$old"
+}
+parked() {  # x old-x: the pointer's tip at x on the bottom row, not at old-x
+  shot parked
+  ! is_background "$out/parked.png" "$1" $((screen_h - 1)) && is_background "$out/parked.png" "$2" $((screen_h - 1))
+}
 # A click at a screen point. The press goes where the compositor has the
 # pointer, and weston takes the X server's motion and press in order.
 click_at() { xdotool mousemove "$1" "$2" click 1; }
@@ -32,13 +45,14 @@ is_background() { [ "$(pixel "$1" "$2" "$3")" = "$background" ]; }
 unchanged() { park; ! changed "$@"; }
 
 # Finds the window on the screen: sets X and Y when what is not background
-# has the window's size.
+# (but the parked pointer) has the window's size.
 find_window() {
   park
-  shot find
+  cp "$out/parked.png" "$out/find.png"
   local box
   box=$(convert "$out/find.png" -crop "${screen_w}x${screen_h}+0+0" +repage -fill "rgb($background)" \
-    -draw "rectangle $((screen_w - 8)),$((screen_h - 8)) $screen_w,$screen_h" -bordercolor "rgb($background)" -border 1 \
+    -draw "rectangle $((screen_w - 8)),$((screen_h - 8)) $screen_w,$screen_h" \
+    -draw "rectangle 0,$((screen_h - 8)) 8,$screen_h" -bordercolor "rgb($background)" -border 1 \
     -format "%@" info: 2>/dev/null)
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   [ "${BASH_REMATCH[1]}" = "$WIDTH" ] && [ "${BASH_REMATCH[2]}" = "$HEIGHT" ] || return 1
