@@ -21,16 +21,19 @@ read -r tx ty tw th <<<"$(area skin_main_en.ini 9)"   # the Lighting tab
 click_at $((X + tx + tw / 2)) $((Y + ty + th / 2))
 read -r sx sy sw sh <<<"$(area skin_color_en.ini 1)"  # colour 2's swatch
 # The swatch's colour, read left of and above where it is clicked: the
-# pointer's arrow is drawn down and right of its tip.
-swatch() { park; shot swatch; pixel "$out/swatch.png" $((X + sx + sw / 4)) $((Y + sy + sh / 4)); }
+# pointer's arrow is drawn down and right of its tip, so the pointer is not
+# parked (while the picker is open weston draws no pointer outside it, and
+# a park could never see it arrive).
+swatch() { shot swatch; pixel "$out/swatch.png" $((X + sx + sw / 4)) $((Y + sy + sh / 4)); }
 swatch_is() { [ "$(swatch)" = "$1" ]; }
 wait_for 20 "the Lighting page does not show colour 2 as 255,15,255" swatch_is 255,15,255
 cp "$out/swatch.png" "$out/page.png"
 
-# The picker's top edge carries the skin's accent line from 12 pixels in.
+# The picker's top edge carries the skin's accent line from 12 pixels in;
+# the point read is below the reach of the pointer's arrow on the swatch.
 line_x=$((X + sx + 30)); line_y=$((Y + sy + sh + 8))
-picker_open() { park; shot picker; [ "$(pixel "$out/picker.png" "$line_x" "$line_y")" = "1,255,246" ]; }
-picker_gone() { park; shot gone; [ "$(pixel "$out/gone.png" "$line_x" "$line_y")" = "$(pixel "$out/page.png" "$line_x" "$line_y")" ]; }
+picker_open() { shot picker; [ "$(pixel "$out/picker.png" "$line_x" "$line_y")" = "1,255,246" ]; }
+picker_gone() { shot gone; [ "$(pixel "$out/gone.png" "$line_x" "$line_y")" = "$(pixel "$out/page.png" "$line_x" "$line_y")" ]; }
 open_picker() {
   click_at $((X + sx + sw / 2)) $((Y + sy + sh / 2))
   wait_for 20 "no picker under the swatch" picker_open
