@@ -227,7 +227,7 @@ TEST(MacroPage, NamesAndRepeatCount) {
 
 TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     // A hand-made group: a ten-unit name without its terminator in run mode 1
-    // with a count of 5, a counted macro with a count of 0, and a key code
+    // with a count of 5, a counted macro with a count of 2, and a key code
     // the key table does not know (written back it would read 000).
     macro::MacroRecord ten;
     const std::string letters = "TenLetters";
@@ -239,9 +239,9 @@ TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     ten.eventCode = {0x04, 0x04};
     ten.eventDelay = {20, 20};
     macro::MacroRecord zero = ten;
-    macro::SetMacroName(zero, "Zero");
+    macro::SetMacroName(zero, "Two");
     zero.runMode = macro::RUN_COUNTED;
-    zero.repeatCount = 0;
+    zero.repeatCount = 2;
     std::string tenValue = macro::FormatMacroValue(ten);
     tenValue.replace(3 * (macro::kEventFieldsStart + 1), 3, "007");
     const std::string handMade =
@@ -270,10 +270,50 @@ TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     f.window->findChild<CEditableListBox*>("macroList")->setCurrentRow(1);
     QLineEdit* count = f.window->findChild<QLineEdit*>("repeatCount");
     ASSERT_TRUE(count->isEnabled());
-    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(count->text(), "2");
     count->selectAll();
     QTest::keyClicks(count, "3");
     EXPECT_EQ(macro::ReadMacro(f.session.macros.folders.macroFolder, 0, 1).repeatCount, 3);
+}
+
+TEST(MacroPage, ACountedMacroShownWithACountBelowOneRunsOnce) {
+    // Both ways a counted macro meets the box with a count of 0: a file that
+    // holds one, and a new macro that gets its first event from the menu.
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from a file" : "a new macro");
+        WindowFixture f;
+        const fs::path office = f.dir / "skins" / "INI_EN" / "macro" / "Office.dat";
+        if (fromFile) {
+            macro::MacroRecord zero;
+            macro::SetMacroName(zero, "Zero");
+            zero.runMode = macro::RUN_COUNTED;
+            zero.repeatCount = 0;
+            zero.eventCount = 2;
+            zero.eventType = {macro::TY_DOWN, macro::TY_UP};
+            zero.eventCode = {0x04, 0x04};
+            zero.eventDelay = {20, 20};
+            testing::WriteBytes(office, "[Macros]\r\nmacroNum=1\r\n0=" + macro::FormatMacroValue(zero) + "\r\n");
+        }
+        ASSERT_TRUE(f.start());
+        f.window->macroPage().setMenuRunner([](ui::COrvMenu&, QPoint) { return macro::cmd::kAfterLeftDown; });
+        f.window->ChangePage(Page::Macro);
+        auto* macros = f.window->findChild<CEditableListBox*>("macroList");
+        QLineEdit* count = f.window->findChild<QLineEdit*>("repeatCount");
+        if (!fromFile) {
+            ClickArea(*f.window, Page::Macro, 6);
+            if (macros->isEditing()) QTest::keyClick(macros->editor(), Qt::Key_Escape);
+            EXPECT_EQ(count->text(), "1") << "the box shows what the new macro holds";
+            auto* events = f.window->findChild<CEditableListBox*>("eventList");
+            QTest::mouseClick(events->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        }
+        const int slot = f.session.macros.table.currentMacro;
+        ASSERT_GT(macro::EventsInUse(f.session.macros.table.slots[static_cast<std::size_t>(slot)]), 0);
+        EXPECT_TRUE(count->isEnabled());
+        EXPECT_EQ(count->text(), "1");
+        EXPECT_EQ(f.session.macros.table.slots[static_cast<std::size_t>(slot)].repeatCount, 1);
+        EXPECT_EQ(macro::ReadMacro(f.session.macros.folders.macroFolder, 0, slot).repeatCount, 1)
+            << "the mouse is programmed from the file";
+    }
 }
 
 TEST(MacroPage, GroupButtonsRenamePerKeystrokeAndDelete) {
