@@ -206,8 +206,8 @@ TEST_F(MacroGroups, RenameThatCannotHappenLeavesEverythingAsItWas) {
     };
     const std::string invalid = "Invalid: Delete Invalid character";
     const std::vector<Row> rows = {
-        {"Ice", RenameResult::Duplicate, "'Ice' Double name!"},  // another group's name: refused, said so
-        {"Fire", RenameResult::Unchanged, ""},                   // its own name: the box already shows it
+        {"Ice", RenameResult::Duplicate, ""},   // another group's name: refused without a word, typing goes on
+        {"Fire", RenameResult::Unchanged, ""},  // its own name: the box already shows it
         {"", RenameResult::RestoreBox, ""},
         {" ", RenameResult::RestoreBox, ""},
         {"Fi*", RenameResult::Invalid, invalid},

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/gui_messages.h"
 #include "macro/editor.h"
@@ -391,27 +392,40 @@ TEST(MacroPage, RunModeChoicesInAGroupWithoutMacros) {
     EXPECT_TRUE(f.messages.messages().empty());
 }
 
-TEST(MacroPage, TheGroupBoxRefusesAnotherGroupsNameAndShowsTheStoredOne) {
+TEST(MacroPage, TheGroupBoxTakesNoOtherGroupsNameAndTypingGoesOn) {
     MacroPage f;
     ClickArea(*f.window, Page::Macro, 2);  // group "New", current
     QLineEdit* group = f.edit("groupName");
     group->selectAll();
     QTest::keyClicks(group, "Office");  // the first group's name, one keystroke at a time
-    EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"'Office' Double name!"});
+    EXPECT_TRUE(f.messages.messages().empty()) << "no box interrupts the typing";
+    EXPECT_EQ(QToolTip::text(), "'Office' Double name!") << "a hint beside the box says why";
     const macro::GroupDirectory& g = f.session.macros.groups;
     EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Offic");
-    EXPECT_EQ(group->text(), "Offic") << "the box shows the name that is stored";
+    EXPECT_EQ(group->text(), "Office") << "the box keeps what was typed";
     EXPECT_TRUE(fs::exists(f.macroFolder() / "Offic.dat"));
     EXPECT_EQ(g.groupNames[0], "Office");
+    const std::string key = std::to_string(g.currentGroup);
+    auto listed = [&] {
+        return profile::ReadString(f.macroFolder() / "macroGrp.ini", "MACRO_GROUP_NAME", key, "", 20);
+    };
+    EXPECT_EQ(listed(), "Offic");
+
+    // Typing on past the name renames again.
+    QTest::keyClicks(group, "2");
+    EXPECT_EQ(group->text(), "Office2");
+    EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Office2");
+    EXPECT_TRUE(fs::exists(f.macroFolder() / "Office2.dat"));
+    EXPECT_FALSE(fs::exists(f.macroFolder() / "Offic.dat"));
+    EXPECT_TRUE(fs::exists(f.macroFolder() / "Office.dat")) << "the other group's file is untouched";
+    EXPECT_EQ(listed(), "Office2");
 
     // A whole name at once (pasted) is refused the same way.
-    f.messages.clear();
-    group->setText(QStringLiteral("Office"));
-    EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"'Office' Double name!"});
-    EXPECT_EQ(group->text(), "Offic");
-    const std::string key = std::to_string(g.currentGroup);
-    const std::string listed = profile::ReadString(f.macroFolder() / "macroGrp.ini", "MACRO_GROUP_NAME", key, "", 20);
-    EXPECT_EQ(listed, "Offic");
+    group->setText(QStringLiteral("Burst"));
+    EXPECT_TRUE(f.messages.messages().empty());
+    EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Office2");
+    EXPECT_EQ(listed(), "Office2");
+    EXPECT_EQ(g.groupNames[1], "Burst");
 }
 
 TEST(MacroPage, DeletingAGroupAsksFirstInTheInterfaceLanguage) {
