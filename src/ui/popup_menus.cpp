@@ -67,6 +67,17 @@ QString CMenuDlg::rowText(int r) const {
     }
 }
 
+int CMenuDlg::textLeft(int textWidth) const {
+    switch (kind_) {
+        case kMacroGroupPopup: return 5;
+        case kMacroMenuPopup: return 3;
+        // The mode popup's picture has its marker on the right: the names
+        // sit left of the centre to keep clear of it.
+        case kLightingModePopup: return (rowWidth() - textWidth) / 2 - 22;
+        default: return (rowWidth() - textWidth) / 2;
+    }
+}
+
 void CMenuDlg::hotRowChanged() {
     if (subMenu_) {
         subMenu_->hideCascade();
