@@ -71,8 +71,7 @@ int CMenuDlg::textLeft(int textWidth) const {
     switch (kind_) {
         case kMacroGroupPopup: return 5;
         case kMacroMenuPopup: return 3;
-        // The mode popup's picture has its marker on the right: the names
-        // sit left of the centre to keep clear of it.
+        // The mode names sit left of the centre, as the mode selector's own text does.
         case kLightingModePopup: return (rowWidth() - textWidth) / 2 - 22;
         default: return (rowWidth() - textWidth) / 2;
     }
