@@ -152,10 +152,19 @@ TEST_F(CtlScript, SetApplyProgramsTheSimulatedMouse) {
     EXPECT_EQ(d["finishes"].toInt(), 1);
     EXPECT_EQ(d["protocolFaults"].toObject()["total"].toInt(), 0);
 
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 0\n", 0), 0u);
+
+    // The mouse uses the profile the apply tells it (after the finish).
+    r = ctl("--sim-state " + state + " set profile=2 --apply");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 2\n", 0), 0u);
+    ASSERT_EQ(ctl("--sim-state " + state + " set profile=1 --apply").code, 0);
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 0\n", 0), 0u);
+
     // A refused value programs nothing.
     r = ctl("--sim-state " + state + " set --apply cpi.1=1601");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(Json(ctl("--sim-state " + state + " describe --json").out).object()["finishes"].toInt(), 1);
+    EXPECT_EQ(Json(ctl("--sim-state " + state + " describe --json").out).object()["finishes"].toInt(), 3);
 }
 
 TEST_F(CtlScript, EveryJsonDocumentParses) {
