@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end on Wayland: the colour picker of a Lighting page swatch opens as
-# a popup right under the swatch and takes the keyboard (Right raises the red
+# a popup right under the swatch and takes the keyboard (Left dims the red
 # level, Enter is OK); Escape and a press outside close it with the colour as
 # it was; the window's apply then saves the chosen levels.
 set -euo pipefail
@@ -40,17 +40,17 @@ open_picker() {
 }
 
 open_picker
-xdotool key Right Return
+xdotool key Left Return
 wait_for 20 "the picker stayed open after Enter" picker_gone
-wait_for 20 "Right and Enter did not make colour 2 239,15,255" swatch_is 239,15,255
+wait_for 20 "Left and Enter did not make colour 2 239,15,255" swatch_is 239,15,255
 
 open_picker
-xdotool key Right Escape
+xdotool key Left Escape
 wait_for 20 "the picker stayed open after Escape" picker_gone
 [ "$(swatch)" = "239,15,255" ] || fail "Escape changed colour 2 to $(swatch)"
 
 open_picker
-xdotool key Right
+xdotool key Left
 click_at $((X + WIDTH - 120)) $((Y + 300))  # the key reaction panel, outside the picker
 wait_for 20 "the picker stayed open after a press outside" picker_gone
 [ "$(swatch)" = "239,15,255" ] || fail "closing changed colour 2 to $(swatch)"
