@@ -30,7 +30,16 @@ park() {
   if [ "$park_right" = 1 ]; then x=$((screen_w - 1)); old=0; fi
   park_right=$((1 - park_right))
   xdotool mousemove "$x" $((screen_h - 1))
-  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked "$x" "$old"
+  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked_or_nudge "$x" "$old"
+}
+# A motion that reached the X server before weston's output window was there
+# (its socket comes first) never reaches weston, and a move to where the
+# pointer already is sends none: each look that finds the pointer elsewhere
+# moves it off the corner and back, a fresh motion to the same place.
+parked_or_nudge() {  # x old-x
+  parked "$1" "$2" && return 0
+  xdotool mousemove "$1" $((screen_h - 2)) mousemove "$1" $((screen_h - 1))
+  return 1
 }
 parked() {  # x old-x: the pointer's tip at x on the bottom row, not at old-x
   shot parked
