@@ -456,6 +456,8 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
         if (!x || *x < lo || *x > hi) return std::nullopt;
         return x;
     };
+    // Why inRange refused: a word is no number at all.
+    const auto outOfRange = [&] { return refuse(Number(v) ? "out of range" : "not a number"); };
     const std::optional<bool> on = ParseSwitch(v);
     switch (name->setting) {
         case Setting::Profile: {
@@ -539,6 +541,13 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
                 m = before;
                 return refuse("one CPI level is always on: switch another level on first");
             }
+            // Switching off the current level moves it on: a level asked for
+            // in the same command would be silently lost.
+            if (n.cpiLevelAsked && *n.cpiLevelAsked == before.dpiLevel && m.dpiLevel != before.dpiLevel) {
+                m = before;
+                return refuse("cpi.level=" + std::to_string(before.dpiLevel + 1) +
+                              " asks for the level this switches off");
+            }
             break;
         }
         case Setting::CpiLevel: {
@@ -547,12 +556,17 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
             if (!SelectCpiLevel(m, *x - 1))
                 return refuse("level " + std::to_string(*x) + " is off: set cpi." + std::to_string(*x) +
                               ".enabled=on first");
+            n.cpiLevelAsked = *x - 1;
             break;
         }
         case Setting::CpiColour:
         case Setting::CustomColour: {
             const std::optional<Rgb4> c = ParseColour(v);
             if (!c) return refuse("not a colour");
+            if (const std::string kept = ColourText(*c); kept != text::AsciiLower(v)) {
+                out.notes.push_back(std::string(text) + "=" + std::string(v) + " is kept as " + kept +
+                                    ": the mouse keeps four bits a channel");
+            }
             if (name->setting == Setting::CpiColour) {
                 m.dpiColour[k] = *c;
             } else {
@@ -571,13 +585,13 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
         case Setting::PointerSpeed:
         case Setting::ScrollSpeed: {
             const auto x = inRange(1, 10);
-            if (!x) return refuse("out of range");
+            if (!x) return outOfRange();
             (name->setting == Setting::PointerSpeed ? m.pointerSpeed : m.wheelSpeed) = static_cast<std::uint8_t>(*x);
             break;
         }
         case Setting::RapidFire: {
             const auto x = inRange(0, 300);
-            if (!x) return refuse("out of range");
+            if (!x) return outOfRange();
             m.fireInterval = *x;
             break;
         }
@@ -589,7 +603,7 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
         }
         case Setting::Brightness: {
             const auto x = inRange(1, 7);
-            if (!x) return refuse("out of range");
+            if (!x) return outOfRange();
             if (m.ledBrightness != 7 - *x && !LedModeUsesBrightness(m.ledMode))
                 return refuse("lighting mode " + ModeText(m.ledMode, true) + " has no brightness");
             m.ledBrightness = 7 - *x;
@@ -597,7 +611,7 @@ SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::
         }
         case Setting::Speed: {
             const auto x = inRange(1, 6);
-            if (!x) return refuse("out of range");
+            if (!x) return outOfRange();
             if (m.ledCycleTime != *x - 1 && !LedModeUsesSpeed(m.ledMode))
                 return refuse("lighting mode " + ModeText(m.ledMode, true) + " has no speed");
             m.ledCycleTime = static_cast<std::uint8_t>(*x - 1);

@@ -29,6 +29,8 @@ struct NamedSettings {
     std::array<std::int32_t, kProfileSlots> wheelStatus{};
     bool languageChanged = false;
     std::array<bool, 3> nameChangedEn{}, nameChangedCn{};
+    // The CPI level a cpi.level of this command chose (0-3).
+    std::optional<int> cpiLevelAsked;
 };
 
 // Loads what the window loads at start for these names: config.ini with the

@@ -110,6 +110,12 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     }
     const bool screenshot = !args.screenshot.isEmpty();
     if (screenshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a usable XDG_RUNTIME_DIR Qt picks a folder of its own and warns
+    // at every start; it gets the folder the locks already use instead.
+    if (const std::filesystem::path runtime = kx700::RuntimeFolder();
+        !runtime.empty() && qEnvironmentVariable("XDG_RUNTIME_DIR") != QString::fromStdString(runtime.string())) {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    }
 
     QApplication app(argc, argv);
     // Wayland matches the window to its desktop entry (name, icon) by this id.

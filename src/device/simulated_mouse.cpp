@@ -223,11 +223,19 @@ void SimulatedMouse::onMemoryCommand(std::span<const std::uint8_t> r, Clock::tim
             if (block_.open && !block_.ended) ++state_.violations.incompleteBlocks;
             block_.open = false;
             return;
-        case MEM_FINISH:
+        case MEM_FINISH: {
             if (block_.open) ++state_.violations.interleaved;
             ++state_.firmware.finishes;
+            // A mouse uses the profile it is told: the tagged byte an apply
+            // writes decides the profile its status reply then reports.
+            const std::uint8_t told = state_.memory[mem::kActiveProfile];
+            if ((told & 0x1Fu) == mem::kActiveProfileTag) {
+                const unsigned profile = (told >> mem::kActiveProfileShift) & 3u;
+                state_.statusByte6 = static_cast<std::uint8_t>((state_.statusByte6 & ~0x0Cu) | profile << 2);
+            }
             quietUntil_ = at + kPauseAfterFinish;
             return;
+        }
         default: ++state_.violations.unknownReports; return;
     }
 }

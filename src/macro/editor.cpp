@@ -242,6 +242,7 @@ int NewMacro(MacroState& m, MessageSink& sink) {
     t.currentMacro = index;
     ClearMacro(t.slots[U(index)]);
     SetMacroName(t.slots[U(index)], name);
+    t.slots[U(index)].repeatCount = 1;  // counted, and run once until told otherwise
     return index;
 }
 

@@ -78,7 +78,18 @@ fs::path GroupFile(const fs::path& macroFolder, std::string_view name) {
     return macroFolder / fs::path(std::u8string(file.begin(), file.end()));
 }
 
+namespace {
+// Nothing but blanks and line ends (after a UTF-8 byte-order mark): every key
+// reads as empty, so the loader sees a group of 0 macros, the file a new
+// group starts with.
+bool IsBlankText(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+}  // namespace
+
 bool IsMacroGroupFile(std::string_view bytes) {
+    if (IsBlankText(bytes)) return true;
     const std::optional<profile::Snapshot> f = profile::Snapshot::OfText(bytes);
     if (!f) return false;
     // Read with room to spare, so that "100" is not taken for the "10" that
@@ -88,10 +99,12 @@ bool IsMacroGroupFile(std::string_view bytes) {
     const int n = text::ParseDecimal(count);
     if (n > kMaxMacrosPerGroup) return false;
     for (int i = 0; i < n; ++i) {
+        // A short value is a macro whose missing fields read as zeros; a
+        // longer one holds what the format has no place for.
         const std::string value = f->readString(kSection, Key(i), "", kValueReadSize);
-        if (value.size() != static_cast<std::size_t>(kValueChars)) return false;
-        for (std::size_t k = 0; k < value.size(); k += 3) {
-            if (!IsDigit(value[k]) || !IsDigit(value[k + 1]) || !IsDigit(value[k + 2])) return false;
+        if (value.empty() || value.size() > static_cast<std::size_t>(kValueChars)) return false;
+        if (!std::ranges::all_of(value, IsDigit)) return false;
+        for (std::size_t k = 0; k + 3 <= value.size(); k += 3) {
             if ((value[k] - '0') * 100 + (value[k + 1] - '0') * 10 + (value[k + 2] - '0') > 255) return false;
         }
     }

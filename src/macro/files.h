@@ -30,11 +30,13 @@ bool IsSafeGroupName(std::string_view name);
 // Empty for a name IsSafeGroupName refuses, so no caller can leave the folder.
 std::filesystem::path GroupFile(const std::filesystem::path& macroFolder, std::string_view name);
 
-// Whether bytes are a macro group file as SaveAllMacros writes one: profile
-// text whose "macroNum" in section "Macros" is a decimal count from 0 to 20 in
-// at most two digits (the room the count is read with), and whose macros
-// below that count are each a value of exactly 1815 fields of three decimal
-// digits, every field a byte (000 to 255). Other keys and sections are allowed.
+// Whether bytes are a macro group file: an empty (blank) file, which reads
+// as a group of 0 macros, or profile text whose "macroNum" in section
+// "Macros" is a decimal count from 0 to 20 in at most two digits (the room
+// the count is read with), and whose macros below that count are each a
+// value of at most 1815 fields of three decimal digits, every whole field a
+// byte (000 to 255); a shorter value reads its missing fields as zeros.
+// Other keys and sections are allowed.
 bool IsMacroGroupFile(std::string_view bytes);
 
 // The number of macros a file claims, held to what the tables can take (0..20).

@@ -264,11 +264,10 @@ RenameResult RenameGroup(MacroState& m, std::string_view text, MessageSink& sink
     if (g.groupCount <= 0 || !InTable(g, g.currentGroup)) return RenameResult::NoGroup;
     if (text.empty() || text == " ") return RenameResult::RestoreBox;
     if (g.groupNames[U(g.currentGroup)] == text) return RenameResult::Unchanged;
-    if (HasGroupNamed(g, text)) {
-        // Two groups of one name would share one file.
-        sink.show("'" + std::string(text) + "' " + std::string(kDoubleName));
-        return RenameResult::Duplicate;
-    }
+    // Two groups of one name would share one file. Silent, since it runs per
+    // keystroke: typing on past another group's name ("Burst" on the way to
+    // "Burst2") must not be interrupted.
+    if (HasGroupNamed(g, text)) return RenameResult::Duplicate;
     // Refused before anything is written: such a name could leave the macro
     // folder, inject list lines, or be cut when the list is read back.
     if (kx700::text::Utf16Length(text) > static_cast<std::size_t>(kMaxGroupNameLength) || !IsSafeGroupName(text)) {

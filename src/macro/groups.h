@@ -77,8 +77,8 @@ enum class RenameResult {
     NoGroup,      // there is no group to rename; nothing happened
     RestoreBox,   // empty or a single blank: the box must show the current name again
     Unchanged,    // the current group already has exactly this name (the box shows it)
-    Duplicate,    // "'<text>' Double name!": another group has exactly this name; nothing
-                  // changes and the box must show the current name again
+    Duplicate,    // another group has exactly this name: nothing changes, nothing is
+                  // said, and the box keeps the typed text so that typing can go on
     Renamed,      // the name and the file follow the text
     FileMissing,  // "not find File!": the group's file was gone; the new name is kept and written
     Invalid,      // "Invalid: Delete Invalid character" (or why the list could not be written):

@@ -42,6 +42,18 @@ std::string DesktopExecArgument(const std::string& path) {
     return quoted + "\"";
 }
 
+namespace {
+// A value of a desktop entry's string key: its only escape is the backslash.
+std::string DesktopStringValue(const std::string& value) {
+    std::string out;
+    for (const char c : value) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+}  // namespace
+
 bool AutostartEnabled(const fs::path& file) {
     const auto text = fileio::ReadWholeFile(file);
     if (!text) return false;
@@ -69,6 +81,11 @@ Status SetAutostart(const fs::path& file, bool on, const fs::path& program) {
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=KX700 Gaming Mouse\n"
+        // Once the program is removed the session skips the entry instead of
+        // failing to start it at every login.
+        "TryExec=" +
+        DesktopStringValue(path) +
+        "\n"
         "Comment=Keeps the mouse's profile and CPI switches answered\n"
         "Exec=" +
         DesktopExecArgument(path) +

@@ -35,6 +35,13 @@ constexpr int kLevels = 16;
 std::int32_t& Channel(Rgb4& c, int channel) { return channel == 0 ? c.r : channel == 1 ? c.g : c.b; }
 std::int32_t ChannelOf(const Rgb4& c, int channel) { return channel == 0 ? c.r : channel == 1 ? c.g : c.b; }
 
+// The file stores how far a channel is dimmed (0 is full, 15 nearly off); a
+// person reads a brightness, so the ladders run from off on the left to full
+// on the right and the numbers count up with the light.
+constexpr int Brightness(int stored) { return kLevels - 1 - stored; }
+// The stored level of ladder cell i, and the cell of a stored level: the same turn.
+constexpr int CellOf(int level) { return kLevels - 1 - level; }
+
 QString ButtonStyle() {
     // The dark message boxes' buttons (app/gui_messages.cpp).
     return QStringLiteral(
@@ -72,10 +79,10 @@ protected:
         p.setBrush(kTrough);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         const Rgb4 now = levels_();
-        const int chosen = ChannelOf(now, channel_);
+        const int chosen = CellOf(ChannelOf(now, channel_));
         for (int i = 0; i < kLevels; ++i) {
             Rgb4 candidate = now;
-            Channel(candidate, channel_) = i;
+            Channel(candidate, channel_) = CellOf(i);
             p.fillRect(cell(i), SwatchColour(candidate));
         }
         if (chosen >= 0 && chosen < kLevels) {
@@ -96,12 +103,12 @@ protected:
         const int now = ChannelOf(levels_(), channel_);
         switch (e->key()) {
             case Qt::Key_Left:
-            case Qt::Key_Down: choose_(now - 1); break;
+            case Qt::Key_Down: choose_(now + 1); break;  // darker
             case Qt::Key_Right:
-            case Qt::Key_Up: choose_(now + 1); break;
-            case Qt::Key_Home: choose_(0); break;
-            case Qt::Key_End: choose_(kLevels - 1); break;
-            default: QWidget::keyPressEvent(e); return;  // Enter, Escape, Tab: the dialog's
+            case Qt::Key_Up: choose_(now - 1); break;
+            case Qt::Key_Home: choose_(kLevels - 1); break;  // off
+            case Qt::Key_End: choose_(0); break;             // full
+            default: QWidget::keyPressEvent(e); return;      // Enter, Escape, Tab: the dialog's
         }
     }
     void focusInEvent(QFocusEvent* e) override {
@@ -114,7 +121,7 @@ protected:
     }
 
 private:
-    void chooseAt(int x) { choose_(std::clamp((x - 4 + kGap / 2) / (kCell + kGap), 0, kLevels - 1)); }
+    void chooseAt(int x) { choose_(CellOf(std::clamp((x - 4 + kGap / 2) / (kCell + kGap), 0, kLevels - 1))); }
 
     int channel_;
     std::function<Rgb4()> levels_;
@@ -256,7 +263,7 @@ void ColourPickerDlg::setLevels(const Rgb4& levels) {
 void ColourPickerDlg::changed() {
     sample_->setColour(SwatchColour(levels_));
     for (int c = 0; c < 3; ++c) {
-        values_[static_cast<std::size_t>(c)]->setText(QString::number(ChannelOf(levels_, c)));
+        values_[static_cast<std::size_t>(c)]->setText(QString::number(Brightness(ChannelOf(levels_, c))));
         bars_[static_cast<std::size_t>(c)]->update();  // every candidate colour depends on the other channels
     }
 }

@@ -153,9 +153,9 @@ void MacroPage::ShowMacro(int slot) {
         const QSignalBlocker quiet(eventList_);
         eventList_->clear();
     }
-    const macro::MacroTable& t = session_.macros.table;
+    macro::MacroTable& t = session_.macros.table;
     if (slot >= 0 && slot < macro::kTableSlots && macro::EventsInUse(t.slots[U(slot)]) > 0) {
-        const macro::MacroRecord& r = t.slots[U(slot)];
+        macro::MacroRecord& r = t.slots[U(slot)];
         shownLines_ = macro::MacroLines(r);
         eventList_->setUpdatesEnabled(false);
         {
@@ -172,7 +172,14 @@ void MacroPage::ShowMacro(int slot) {
         eventList_->setUpdatesEnabled(true);
         syncLedSteps(eventList_->currentRow(), ledLine_);
         if (macro::RepeatCountApplies(r)) {
-            setRepeatCountBox(true, QString::number(r.repeatCount));
+            // Filling the box is a change of it like a typed one: a counted
+            // macro that would run 0 times runs once, in the record and its file.
+            const macro::RepeatCount count = macro::RepeatCountFromText(std::to_string(r.repeatCount));
+            setRepeatCountBox(true, QString::number(count.value));
+            if (count.value != r.repeatCount && slot < t.macroCount && session_.macros.groups.groupCount > 0) {
+                r.repeatCount = count.value;
+                saveMacro(slot);
+            }
         } else {
             setRepeatCountBox(false, QStringLiteral("1"));
         }

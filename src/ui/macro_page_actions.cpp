@@ -116,6 +116,7 @@ void MacroPage::newMacro() {
         macroList_->setCurrentRow(index);
     }
     if (macroNameEdit_) macroNameEdit_->setText(name);
+    setRepeatCountBox(true, QString::number(m.table.slots[U(index)].repeatCount));
     // The new macro is kept at once, so that it survives without an edit.
     saveCurrentMacro();
     macroList_->setFocus();

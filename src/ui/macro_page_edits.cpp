@@ -2,6 +2,7 @@
 // the LED step popups and the name, count and group-name boxes.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolTip>
 
 #include "macro/groups.h"
 #include "ui/control_style.h"
@@ -179,12 +180,20 @@ void MacroPage::repeatCountChanged(const QString& text) {
 void MacroPage::groupNameChanged(const QString& text) {
     macro::MacroState& m = session_.macros;
     switch (macro::RenameGroup(m, text.toStdString(), messages_)) {
-        case macro::RenameResult::RestoreBox:
         case macro::RenameResult::Duplicate:
+            // Nothing changed and the typing goes on; a hint beside the box
+            // says why, without taking the keyboard.
+            if (groupNameEdit_) {
+                QToolTip::showText(groupNameEdit_->mapToGlobal(QPoint(0, groupNameEdit_->height())),
+                                   QString::fromStdString(macro::DoubleNameMessage(text.toStdString())),
+                                   groupNameEdit_);
+            }
+            break;
+        case macro::RenameResult::RestoreBox:
         case macro::RenameResult::Invalid:
             SetQuietly(groupNameEdit_, QString::fromStdString(m.groups.groupNames[U(m.groups.currentGroup)]));
             break;
-        default: break;
+        default: QToolTip::hideText(); break;
     }
     repaintPage(false);
 }

@@ -2,6 +2,7 @@
 // web pages that every page links to.
 #include <QDesktopServices>
 #include <QUrl>
+#include <array>
 
 #include "ui/areas.h"
 #include "ui/hit_test.h"
@@ -42,10 +43,16 @@ void CORV_ZOvizaDlg::releaseAreas(int hotMain) {
         default: break;
     }
     if (interaction_.currentPage == Page::Led) ledPage_->Release(interaction_.hotLed);
-    OpenWebPage(WebLinkOfArea(Page::Main, hotMain));
-    // The other tables' links are hit-tested on every page.
-    OpenWebPage(WebLinkOfArea(Page::Advanced, interaction_.hotAdvanced));
-    OpenWebPage(WebLinkOfArea(Page::Led, interaction_.hotLed));
+    // The Advanced and Led tables are hit-tested on every page and their links
+    // share the Main page's place: a link met in several tables opens once.
+    std::array<bool, kWebLinkCount> open{};
+    for (const int k : {WebLinkOfArea(Page::Main, hotMain), WebLinkOfArea(Page::Advanced, interaction_.hotAdvanced),
+                        WebLinkOfArea(Page::Led, interaction_.hotLed)}) {
+        if (k >= 0 && k < kWebLinkCount) open[static_cast<std::size_t>(k)] = true;
+    }
+    for (int k = 0; k < kWebLinkCount; ++k) {
+        if (open[static_cast<std::size_t>(k)]) OpenWebPage(k);
+    }
 }
 
 void CORV_ZOvizaDlg::setColourChooser(ColourChooser* chooser) { ledPage_->setColourChooser(chooser); }

@@ -55,9 +55,8 @@ protected:
     void setUp(const char* maskName, int divisor, int rows, int regionExtra);
     virtual Faces faces() const = 0;
     virtual QString rowText(int r) const = 0;
-    // Every row's text starts at the same padding from the left edge.
-    virtual int textLeft(int /*textWidth*/) const { return kRowPadding; }
-    static constexpr int kRowPadding = 12;
+    // Where a row's text starts: centred unless the kind says otherwise.
+    virtual int textLeft(int textWidth) const { return (width_ - textWidth) / 2; }
     virtual bool bandFromNormal() const { return false; }
     virtual void hotRowChanged() {}
     int rowAt(QPoint p) const;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -168,6 +169,26 @@ TEST_F(Ctl, UsageErrorsExitWithTwoAndFailuresWithOne) {
         }
     }
     EXPECT_NE(ctl("--sim-state " + damaged + " status").err.find("line 2"), std::string::npos);
+}
+
+TEST(Kx700, StartsWithoutARuntimeFolderQuietly) {
+    // A session without XDG_RUNTIME_DIR: the program uses its own folder
+    // under TMPDIR, and Qt must not warn about the missing one.
+    namespace fs = std::filesystem;
+    kx700::testing::TempDir dir;
+    const char* stage = std::getenv("KX700_TEST_STAGE");
+    ASSERT_NE(stage, nullptr);
+    fs::create_directories(dir / "data");
+    fs::copy(fs::path(stage) / "skins", dir / "data" / "skins", fs::copy_options::recursive);
+    fs::copy_file(fs::path(stage) / "constMacro.dat", dir / "data" / "constMacro.dat");
+    fs::create_directories(dir / "tmp");
+    const std::string command = "env -u XDG_RUNTIME_DIR TMPDIR=" + (dir / "tmp").string() + " " + stage +
+                                "/kx700 --simulate --data-dir " + (dir / "data").string() + " --screenshot " +
+                                (dir / "shot.png").string() + " 2>" + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir / "err");
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    EXPECT_EQ(ReadText(dir / "err").find("XDG_RUNTIME_DIR"), std::string::npos) << ReadText(dir / "err");
 }
 
 }  // namespace

@@ -18,34 +18,26 @@ row=24                                   # popup rows: menu1 picture height / 15
 px=$((X + fx + 1)); py=$((Y + fy + fh))  # the popup's top left on screen
 sx=$((px + 171)); sy=$((py + row))       # the sub-menu of row 8 starts one row down
 
-import -window root "$out/before.png"
+popup=("$px" "$py" 171 $((11 * row)))
+submenu=("$sx" "$sy" 160 $((10 * row)))
+field=($((X + fx)) $((Y + fy)) "$fw" "$fh")
+shot before
 xdotool mousemove --window "$wid" $((fx + fw / 2)) $((fy + fh / 2)) click 1
-sleep 0.4
+wait_for 20 "no popup under the field" changed "$out/before.png" "${popup[@]}"
+# Row 8 is hovered once the popup is there to take the pointer.
 xdotool mousemove $((px + 60)) $((py + 7 * row + row / 2))
-sleep 0.4
-import -window root "$out/open.png"
-xdotool mousemove $((sx + 60)) $((sy + 2 * row + row / 2))
-sleep 0.3
-xdotool click 1
-sleep 0.5
-import -window root "$out/chosen.png"
-
-fail() { echo "$1"; exit 1; }
-[ "$(crop "$out/before.png" "$px" "$py" 171 $((11 * row)))" != "$(crop "$out/open.png" "$px" "$py" 171 $((11 * row)))" ] ||
-  fail "no popup under the field"
-[ "$(crop "$out/before.png" "$sx" "$sy" 160 $((10 * row)))" != "$(crop "$out/open.png" "$sx" "$sy" 160 $((10 * row)))" ] ||
-  fail "no sub-menu beside row 8"
-[ "$(crop "$out/before.png" "$sx" "$sy" 160 $((10 * row)))" == "$(crop "$out/chosen.png" "$sx" "$sy" 160 $((10 * row)))" ] ||
-  fail "the sub-menu stayed open after the choice"
-[ "$(crop "$out/before.png" $((X + fx)) $((Y + fy)) "$fw" "$fh")" != "$(crop "$out/chosen.png" $((X + fx)) $((Y + fy)) "$fw" "$fh")" ] ||
-  fail "the field still shows the old function"
+wait_for 20 "no sub-menu beside row 8" changed "$out/before.png" "${submenu[@]}"
+cp "$out/now.png" "$out/open.png"
+xdotool mousemove $((sx + 60)) $((sy + 2 * row + row / 2)) click 1
+wait_for 20 "the sub-menu stayed open after the choice" same "$out/before.png" "${submenu[@]}"
+wait_for 20 "the field still shows the old function" changed "$out/before.png" "${field[@]}"
+cp "$out/now.png" "$out/chosen.png"
 
 read -r ax ay aw ah < <(main_area 3)
 xdotool mousemove --window "$wid" $((ax + aw / 2)) $((ay + ah / 2)) click 1
-sleep 1
-kill -0 "$app" || { echo "kx700 died"; cat "$out/kx700.log"; exit 1; }
-k1=$(grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 '^K1=' | tr -d '\r')
-[ "$k1" = "K1=24" ] || fail "config.ini holds $k1 after apply, not K1=24"
+k1() { grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 '^K1=' | tr -d '\r'; }
+applied() { alive; [ "$(k1)" = "K1=24" ]; }
+wait_for 20 "config.ini does not hold K1=24 after apply" applied
 "$ctl" --data-dir "$work" settings >"$out/settings.txt" 2>&1 || fail "kx700ctl settings failed"
 sed -n '/^profile slot 0/,/^profile slot 1/p' "$out/settings.txt" | grep -q 'button 1 (code 2): function 24' ||
   fail "kx700ctl does not describe button 1 as function 24"

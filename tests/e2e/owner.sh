@@ -7,7 +7,6 @@
 set -euo pipefail
 exe="$1"; ctl="$2"; stage="$3"; out="${4:-$(mktemp -d)}"
 source "$(dirname "$0")/common.sh"
-fail() { echo "$1"; cat "$out/kx700.log"; exit 1; }
 
 state="$out/mouse.state"
 rm -f "$state"
@@ -31,14 +30,13 @@ run_ctl describe >"$out/after.out" 2>&1 || fail "describe after the window ended
 grep -q "programming finished 1 times" "$out/after.out" || fail "the window's apply is not in the state file"
 
 # No runtime folder anywhere: the window still comes up as the first one.
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb2=$!
-for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY="$display" USER="e2e-$$" XDG_RUNTIME_DIR=/nonexistent TMPDIR=/nonexistent \
+start_xvfb
+DISPLAY="$new_display" USER="e2e-$$" XDG_RUNTIME_DIR=/nonexistent TMPDIR=/nonexistent \
   "$exe" --data-dir "$work" --simulate >"$out/kx700-nolock.log" 2>&1 &
 app=$!
-found=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name "KX700 Gaming Mouse" | head -n1 || true)
-kill "$app" "$xvfb2" 2>/dev/null || true
-[ -n "$found" ] || { cat "$out/kx700-nolock.log"; echo "no window without a runtime folder"; exit 1; }
+nolock_window() {
+  kill -0 "$app" 2>/dev/null || fail "kx700 without a runtime folder ended: $(cat "$out/kx700-nolock.log")"
+  [ -n "$(DISPLAY="$new_display" xdotool search --onlyvisible --name "KX700 Gaming Mouse" 2>/dev/null)" ]
+}
+wait_for 30 "no window without a runtime folder: $out/kx700-nolock.log" nolock_window
 echo "1 passed, 0 failed"

@@ -19,77 +19,78 @@ export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
 bus_pid=$(sed -n 2p <<<"$bus_info")
 "$listener_exe" >"$out/notes.txt" 2>&1 &
 listener=$!
-for _ in $(seq 50); do grep -q '^ready' "$out/notes.txt" && break; sleep 0.1; done
-grep -q '^ready' "$out/notes.txt" || { echo "the notification listener did not start"; cat "$out/notes.txt"; kill "$bus_pid"; exit 1; }
+trap 'kill "$listener" "$bus_pid" 2>/dev/null || true' EXIT
+listening() { grep -q '^ready' "$out/notes.txt"; }
+wait_for 20 "the notification listener did not start: $out/notes.txt" listening
 
 e2e_start "$exe" "$stage" "$out" --sim-state "$state" --sim-panel
 trap 'kill "$listener" "$bus_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 config="$work/skins/config/config.ini"
-fail() { echo "$1"; cat "$out/kx700.log"; exit 1; }
 
-panel=$(timeout 20 xdotool search --sync --onlyvisible --name "KX700 simulated mouse" | head -n1)
-[ -n "$panel" ] || fail "no panel"
+panel_shown() { alive; panel=$(xdotool search --onlyvisible --name "KX700 simulated mouse" 2>/dev/null | head -n1); [ -n "$panel" ]; }
+wait_for 30 "no panel" panel_shown
 # Out of the way of button 3's field, its popup and Apply.
 xdotool windowmove "$panel" 0 240
-sleep 0.5
+panel_moved() { [ "$(xdotool getwindowgeometry --shell "$panel" | grep -E '^(X|Y)=' | tr '\n' ' ')" = "X=0 Y=240 " ]; }
+wait_for 20 "the panel did not move out of the way" panel_moved
 panel_at() {  # x y inside the panel -> a click there
   xdotool mousemove --window "$panel" "$1" "$2" click 1
 }
-
+# Whether the panel now differs from a picture of it: file x y w h
+panel_changed() { import -window "$panel" "$out/panel-now.png"; [ "$(crop "$1" "$2" "$3" "$4" "$5")" != "$(crop "$out/panel-now.png" "$2" "$3" "$4" "$5")" ]; }
+config_has() { grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 "^${1%%=*}=" | tr -d '\r' | grep -qx "$1"; }
+notes_have() { grep -q "$1" "$out/notes.txt"; }
 
 # Volume up (multimedia row 8, its fourth entry) on button 3 (area 22), then Apply.
 read -r fx fy fw fh < <(main_area 22)
 row=24
 px=$((X + fx + 1)); py=$((Y + fy + fh))
 sx=$((px + 171)); sy=$((py + row))
+shot before-popup
 xdotool mousemove --window "$wid" $((fx + fw / 2)) $((fy + fh / 2)) click 1
-sleep 0.4
+wait_for 20 "no popup under button 3's field" changed "$out/before-popup.png" "$px" "$py" 171 $((11 * row))
 xdotool mousemove $((px + 60)) $((py + 7 * row + row / 2))
-sleep 0.4
-xdotool mousemove $((sx + 60)) $((sy + 3 * row + row / 2))
-sleep 0.3
-xdotool click 1
-sleep 0.5
+wait_for 20 "no sub-menu beside row 8" changed "$out/before-popup.png" "$sx" "$sy" 160 $((10 * row))
+xdotool mousemove $((sx + 60)) $((sy + 3 * row + row / 2)) click 1
+wait_for 20 "the sub-menu stayed open after the choice" same "$out/before-popup.png" "$sx" "$sy" 160 $((10 * row))
 read -r ax ay aw ah < <(main_area 3)
 xdotool mousemove --window "$wid" $((ax + aw / 2)) $((ay + ah / 2)) click 1
-sleep 2
-k2=$(grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 '^K2=' | tr -d '\r')
-[ "$k2" = "K2=25" ] || fail "config.ini holds $k2 after apply, not K2=25"
+wait_for 20 "config.ini does not hold K2=25 after apply" config_has K2=25
 
 # Button 3 in the panel (its centre: 10 + 2 * 88 + 41, 30 + 14).
 import -window "$panel" "$out/panel-before.png"
 panel_at 227 44
-sleep 1
-import -window "$panel" "$out/panel-after.png"
-[ "$(crop "$out/panel-before.png" 326 262 304 290)" != "$(crop "$out/panel-after.png" 326 262 304 290)" ] ||
-  fail "the panel's log and counters did not change after the button"
+wait_for 20 "the panel's log and counters did not change after the button" panel_changed "$out/panel-before.png" 326 262 304 290
+cp "$out/panel-now.png" "$out/panel-after.png"
 
 # Profile 2 in the panel (10 + 88 + 41, 88 + 14): the window follows, a note comes.
 read -r qx qy qw qh < <(main_area 12)
-import -window root "$out/profile-before.png"
+shot profile-before
 panel_at 139 102
-sleep 1
-import -window root "$out/profile-after.png"
-[ "$(crop "$out/profile-before.png" $((X + qx)) $((Y + qy)) "$qw" "$qh")" != \
-  "$(crop "$out/profile-after.png" $((X + qx)) $((Y + qy)) "$qw" "$qh")" ] || fail "the window's Profile 2 did not light up"
-cur=$(grep -a -m1 '^CurConfig=' "$config" | tr -d '\r')
-[ "$cur" = "CurConfig=2" ] || fail "config.ini says $cur after the mouse's switch"
-grep -q '^notify replaces=0 id=1 timeout=1500 summary=Profile 2' "$out/notes.txt" ||
-  fail "no note for profile 2: $(cat "$out/notes.txt")"
+wait_for 20 "the window's Profile 2 did not light up" changed "$out/profile-before.png" $((X + qx)) $((Y + qy)) "$qw" "$qh"
+cp "$out/now.png" "$out/profile-after.png"
+current_is_2() { [ "$(grep -a -m1 '^CurConfig=' "$config" | tr -d '\r')" = "CurConfig=2" ]; }
+wait_for 20 "config.ini does not say CurConfig=2 after the mouse's switch" current_is_2
+wait_for 20 "no note for profile 2 (the listener's log: $out/notes.txt)" \
+  notes_have '^notify replaces=0 id=1 timeout=1500 summary=Profile 2'
 
 # Profile 3: the note replaces the first one.
 panel_at 227 102
-sleep 1
-grep -q '^notify replaces=1 id=2 timeout=1500 summary=Profile 3' "$out/notes.txt" ||
-  fail "the second note does not replace the first: $(cat "$out/notes.txt")"
+wait_for 20 "the second note does not replace the first (the listener's log: $out/notes.txt)" \
+  notes_have '^notify replaces=1 id=2 timeout=1500 summary=Profile 3'
 
 # Without the service: our own note near the bottom of the screen.
 kill "$listener"
 wait "$listener" 2>/dev/null || true
-sleep 0.5
+no_service() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean false'
+}
+wait_for 20 "the notification service is still on the bus" no_service
 panel_at 51 102
-note=$(timeout 10 xdotool search --sync --onlyvisible --name "KX700 note" | head -n1)
-[ -n "$note" ] || fail "no note window without the notification service"
+# The note stays up for 1.5 s once shown.
+note_shown() { note=$(xdotool search --onlyvisible --name "KX700 note" 2>/dev/null | head -n1); [ -n "$note" ]; }
+wait_for 20 "no note window without the notification service" note_shown
 eval "$(xdotool getwindowgeometry --shell "$note" | sed 's/^/NOTE_/')"
 [ "$NOTE_Y" -gt 400 ] || fail "the note is not near the bottom of the screen (y $NOTE_Y)"
 import -window root "$out/note.png"
@@ -97,6 +98,7 @@ import -window root "$out/note.png"
 # The host's answer is in the state file once kx700 has ended.
 kill -TERM "$app"
 wait "$app" 2>/dev/null || true
+app=
 "$ctl" --sim-state "$state" log >"$out/log.txt" || fail "kx700ctl log failed"
 grep -q 'host->mouse 07 17 00 E9' "$out/log.txt" || fail "no consumer report (volume up) in the state file's log"
 echo "1 passed, 0 failed"

@@ -32,18 +32,27 @@ done
 # outside the shape is not the window's.
 drag() {  # from-x from-y
   xdotool mousemove "$1" "$2" mousedown 1
+  # The pointer goes there in steps, as a hand drags, not in one jump.
   for step in 1 2 3 4 5 6; do xdotool mousemove $(($1 + 10 * step)) $(($2 + 6 * step)); sleep 0.05; done
   xdotool mouseup 1
 }
 x0=$X; y0=$Y
 drag $((X + 2)) $((Y + 2))
-sleep 0.3
-find_window || fail "the window is gone after a drag on its corner"
+# A move that must not happen cannot be awaited. The window is looked at
+# now, and once more after the drag on the background below: the compositor
+# takes both drags in order, so a move by this one would add to that one's.
+wait_for 20 "the window is gone after a drag on its corner" find_window
 [ "$X,$Y" = "$x0,$y0" ] || fail "a drag on a transparent corner moved the window from $x0,$y0 to $X,$Y"
 drag $((X + 12)) $((Y + HEIGHT / 2))
-# The compositor moves the window with the pointer from when the move began.
+# The compositor moves the window with the pointer from when the move began;
+# find_window parks the pointer first, so the drag's release has been taken
+# and the window stands where the drag left it.
 moved() { find_window && [ $((X - x0)) -ge 30 ] && [ $((Y - y0)) -ge 18 ]; }
-wait_until "a drag on the background did not move the window from $x0,$y0" moved
+wait_for 20 "a drag on the background did not move the window from $x0,$y0" moved
+# That drag went 60 right and 36 down; the window follows from when the move
+# began, so never further.
+[ $((X - x0)) -le 60 ] && [ $((Y - y0)) -le 36 ] ||
+  fail "the window moved from $x0,$y0 to $X,$Y, further than the drag on its background: the corner's drag moved it too"
 echo "window moved from $x0,$y0 to $X,$Y"
 park
 shot start
@@ -54,7 +63,7 @@ wx=$((X + fx + 1)); wy=$((Y + fy + fh))
 read -r ww wh <<<"$(identify -format "%w %h" "$skins/warning_mask.jpg")"
 shot before-warning
 click_at $((X + fx + fw / 2)) $((Y + fy + fh / 2))
-wait_until "no warning under the field" changed "$out/before-warning.png" "$((wx + ww / 4))" "$((wy + wh / 4))" $((ww / 2)) $((wh / 2))
+wait_for 20 "no warning under the field" changed "$out/before-warning.png" "$((wx + ww / 4))" "$((wy + wh / 4))" $((ww / 2)) $((wh / 2))
 cp "$out/now.png" "$out/warning.png"
 # Beside its edges the screen is as before: it is where it belongs.
 [ "$(crop "$out/before-warning.png" $((wx - 5)) $((wy + wh / 4)) 4 $((wh / 2)))" = "$(crop "$out/warning.png" $((wx - 5)) $((wy + wh / 4)) 4 $((wh / 2)))" ] &&
@@ -64,7 +73,7 @@ cp "$out/now.png" "$out/warning.png"
 # surface under it goes away, which a click on Cancel would be.
 xdotool key Escape
 # Gone, and no popup opened in its place (the button keeps left click: below).
-wait_until "the warning stayed open after Escape, or a popup opened" \
+wait_for 20 "the warning stayed open after Escape, or a popup opened" \
   unchanged "$out/before-warning.png" "$wx" "$wy" "$ww" "$wh"
 
 # The button popup and its sub-menu, beside their fields.
@@ -81,17 +90,19 @@ beside_unchanged() {  # x y w h, in the last screenshot
   [ "$(crop "$out/start.png" "$@")" = "$(crop "$out/now.png" "$@")" ]
 }
 click_at $((X + fx + fw / 2)) $((Y + fy + fh / 2))
-wait_until "no popup under the field" changed "$out/start.png" "$px" "$py" "$pw" $((11 * row))
+# Below its first row: the pointer's arrow, drawn down from the field's
+# middle, reaches into that one.
+wait_for 20 "no popup under the field" changed "$out/start.png" "$px" $((py + row)) "$pw" $((10 * row))
 beside_unchanged $((px - 5)) $((py + row)) 4 $((9 * row)) && beside_unchanged "$px" $((py + 11 * row + 2)) "$pw" 4 ||
   fail "the popup is not at ($px, $py) under its field"
 xdotool mousemove $((px + 60)) $((py + 7 * row + row / 2))
-wait_until "no sub-menu beside row 8" changed "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
+wait_for 20 "no sub-menu beside row 8" changed "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
 beside_unchanged $((sx + 4)) $((sy - 5)) $((sw - 8)) 4 && beside_unchanged $((sx + sw + 2)) "$sy" 4 $((10 * row)) ||
   fail "the sub-menu is not at ($sx, $sy) beside row 8"
 cp "$out/now.png" "$out/popup-open.png"
 click_at $((sx + 60)) $((sy + 2 * row + row / 2))
-wait_until "the sub-menu stayed open after the choice" unchanged "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
-wait_until "the popup stayed open after the choice" unchanged "$out/start.png" "$px" $((py + 2)) "$pw" $((11 * row - 2))
+wait_for 20 "the sub-menu stayed open after the choice" unchanged "$out/start.png" "$sx" "$sy" "$sw" $((10 * row))
+wait_for 20 "the popup stayed open after the choice" unchanged "$out/start.png" "$px" $((py + 2)) "$pw" $((11 * row - 2))
 changed "$out/start.png" $((X + fx)) $((Y + fy)) "$fw" "$fh" || fail "the field still shows the old function"
 cp "$out/now.png" "$out/chosen.png"
 
@@ -106,8 +117,7 @@ k0=$(grep -a -A40 '^\[Config0\]' "$config" | grep -a -m1 '^K0=' | tr -d '\r')
 [ "$k0" = "K0=1" ] || fail "the cancelled warning left $k0, not K0=1"
 
 kill -TERM "$app"
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "kx700 did not end on SIGTERM"
+wait_for 20 "kx700 did not end on SIGTERM" ended
 wait "$app" || true
 app=
 "$ctl" --sim-state "$state" --data-dir "$work" describe >"$out/describe.txt" 2>&1 || fail "kx700ctl describe failed"

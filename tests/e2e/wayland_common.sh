@@ -1,61 +1,68 @@
-# The start the Wayland end-to-end tests share; sourced, not run. wl_start
-# copies the staged data into $work, starts weston nested in a fresh Xvfb
-# display (so that xdotool can point and type into it and import can take the
-# screen), then kx700 on Qt's Wayland plugin with the given options (its output
-# in $out/kx700.log), and sets $app and the window's X, Y, WIDTH and HEIGHT on
-# the screen. A compositor places its windows itself, so the window is found
-# on the screen: the part that is not the compositor's plain background.
+# The start the Wayland end-to-end tests share; sourced, not run, after
+# common.sh (which it sources). wl_start copies the staged data into $work,
+# starts weston nested in a fresh Xvfb display (so that xdotool can point and
+# type into it and import can take the screen), then kx700 on Qt's Wayland
+# plugin with the given options (its output in $out/kx700.log), and sets $app
+# and the window's X, Y, WIDTH and HEIGHT on the screen. A compositor places
+# its windows itself, so the window is found on the screen: the part that is
+# not the compositor's plain background.
 # Where weston is missing or does not start, the test is skipped (exit 77).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 background="48,96,192"  # the [shell] colour of weston.ini below
 screen_w=1200
 screen_h=760
 
-wl_cleanup() {
-  kill "${app:-}" "${weston:-}" "${xvfb:-}" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "${work:-}"
-}
 wl_skip() { echo "SKIP: $1"; exit 77; }
-fail() { echo "FAIL: $1"; cat "$out/kx700.log"; exit 1; }
-
-# wait_until what command...: runs the command every 0.2 s until it succeeds,
-# at most 15 s; the test fails with `what` after that.
-wait_until() {
-  local what="$1" end=$((SECONDS + 15)); shift
-  while [ "$SECONDS" -lt "$end" ]; do "$@" && return 0; sleep 0.2; done
-  "$@" || fail "$what"
+# weston is up once its socket is there; one that ended cannot start here.
+weston_listens() {
+  kill -0 "$weston" 2>/dev/null || { tail -n 20 "$out/weston.log"; wl_skip "weston did not start"; }
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
 }
-# The compositor draws the pointer where it last was: parked on the output's
-# last pixel, nothing of it but that pixel shows.
-park() { xdotool mousemove $((screen_w - 1)) $((screen_h - 1)); sleep 0.1; }
-
-# A click at a screen point once the compositor has the pointer there.
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
-shot() { import -window root "$out/$1.png"; }
+# The compositor draws the pointer where it last was. Parked on a bottom
+# corner of the output, nothing of it shows but the pixel of its tip. Each
+# park takes the other corner than the last one and waits until the
+# compositor drew the pointer there and no more at the old one: by then
+# weston has taken every input sent before (the release that ends a drag,
+# say) and drawn what came of it.
+park_right=0
+park() {
+  local x=0 old=$((screen_w - 1))
+  if [ "$park_right" = 1 ]; then x=$((screen_w - 1)); old=0; fi
+  park_right=$((1 - park_right))
+  xdotool mousemove "$x" $((screen_h - 1))
+  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked_or_nudge "$x" "$old"
+}
+# A motion that reached the X server before weston's output window was there
+# (its socket comes first) never reaches weston, and a move to where the
+# pointer already is sends none: each look that finds the pointer elsewhere
+# moves it off the corner and back, a fresh motion to the same place.
+parked_or_nudge() {  # x old-x
+  parked "$1" "$2" && return 0
+  xdotool mousemove "$1" $((screen_h - 2)) mousemove "$1" $((screen_h - 1))
+  return 1
+}
+parked() {  # x old-x: the pointer's tip at x on the bottom row, not at old-x
+  shot parked
+  ! is_background "$out/parked.png" "$1" $((screen_h - 1)) && is_background "$out/parked.png" "$2" $((screen_h - 1))
+}
+# A click at a screen point. The press goes where the compositor has the
+# pointer, and weston takes the X server's motion and press in order.
+click_at() { xdotool mousemove "$1" "$2" click 1; }
 # The colour of a screen pixel as r,g,b: file x y
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:; }
 is_background() { [ "$(pixel "$1" "$2" "$3")" = "$background" ]; }
-# md5 of a screen rectangle: file x y w h
-crop() { convert "$1" -crop "${4}x${5}+${2}+${3}" +repage rgb:- | md5sum | cut -d' ' -f1; }
-# Whether a rectangle of the screen now differs from a screenshot: file x y w h
-changed() { shot now; [ "$(crop "$1" "$2" "$3" "$4" "$5")" != "$(crop "$out/now.png" "$2" "$3" "$4" "$5")" ]; }
 unchanged() { park; ! changed "$@"; }
-# x y w h of an area of an English layout file: file number
-area() {
-  local line; line=$(grep -a "^$2=" "$work/skins/INI_EN/$1" | tr -d '\r' | head -n1)
-  IFS=, read -r _ x y w h _ <<<"${line#*=}"
-  echo "$x $y $w $h"
-}
 
 # Finds the window on the screen: sets X and Y when what is not background
-# has the window's size.
+# (but the parked pointer) has the window's size.
 find_window() {
   park
-  shot find
+  cp "$out/parked.png" "$out/find.png"
   local box
   box=$(convert "$out/find.png" -crop "${screen_w}x${screen_h}+0+0" +repage -fill "rgb($background)" \
-    -draw "rectangle $((screen_w - 8)),$((screen_h - 8)) $screen_w,$screen_h" -bordercolor "rgb($background)" -border 1 \
-    -format "%@" info:)
+    -draw "rectangle $((screen_w - 8)),$((screen_h - 8)) $screen_w,$screen_h" \
+    -draw "rectangle 0,$((screen_h - 8)) 8,$screen_h" -bordercolor "rgb($background)" -border 1 \
+    -format "%@" info: 2>/dev/null)
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   [ "${BASH_REMATCH[1]}" = "$WIDTH" ] && [ "${BASH_REMATCH[2]}" = "$HEIGHT" ] || return 1
   X=$((BASH_REMATCH[3] - 1)); Y=$((BASH_REMATCH[4] - 1))
@@ -68,15 +75,12 @@ wl_start() {  # exe stage out kx700-options...
   mkdir -p "$out"
   command -v weston >/dev/null || wl_skip "weston is not installed (scripts/deps.sh test installs it)"
   work=$(mktemp -d)
-  trap wl_cleanup EXIT
+  trap e2e_cleanup EXIT
   cp -r "$stage/skins" "$stage/constMacro.dat" "$work/"
   read -r WIDTH HEIGHT <<<"$(identify -format "%w %h" "$work/skins/main_mask.jpg")"
 
-  local display=":$((90 + RANDOM % 400))"
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY="$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_xvfb
+  export DISPLAY="$new_display"
 
   # A plain background to find the window on, no panel, no animations, no
   # on-screen keyboard popping up under a focused box.
@@ -98,19 +102,17 @@ path=
 EOF
   export XDG_RUNTIME_DIR="$work/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  export WAYLAND_DISPLAY="kx700-e2e-$$"
+  # The runtime folder is the test's own, so no other compositor listens on
+  # a socket of this name in it.
+  export WAYLAND_DISPLAY="wayland-e2e"
   weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
     --width="$screen_w" --height="$screen_h" >"$out/weston.log" 2>&1 &
   weston=$!
-  for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
-    kill -0 "$weston" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { tail -n 20 "$out/weston.log"; wl_skip "weston did not start"; }
+  wait_for 30 "weston made no socket (its output: $out/weston.log)" weston_listens
 
   QT_QPA_PLATFORM=wayland USER="e2e-$$" "$exe" --data-dir "$work" "$@" >"$out/kx700.log" 2>&1 &
   app=$!
-  wait_until "no window of the window's size on the screen" find_window
+  # A sanitizer build takes long to start: the deadline grows with the slowdown.
+  wait_for 30 "no window of the window's size on the screen" find_window
   shot start
 }

@@ -206,8 +206,8 @@ TEST_F(MacroGroups, RenameThatCannotHappenLeavesEverythingAsItWas) {
     };
     const std::string invalid = "Invalid: Delete Invalid character";
     const std::vector<Row> rows = {
-        {"Ice", RenameResult::Duplicate, "'Ice' Double name!"},  // another group's name: refused, said so
-        {"Fire", RenameResult::Unchanged, ""},                   // its own name: the box already shows it
+        {"Ice", RenameResult::Duplicate, ""},   // another group's name: refused without a word, typing goes on
+        {"Fire", RenameResult::Unchanged, ""},  // its own name: the box already shows it
         {"", RenameResult::RestoreBox, ""},
         {" ", RenameResult::RestoreBox, ""},
         {"Fi*", RenameResult::Invalid, invalid},
@@ -483,11 +483,22 @@ TEST_F(MacroGroups, ImportTakesOnlyMacroGroupFiles) {
         {"a negative macroNum", GroupText("macroNum=-1\r\n", {aim}), {}, false},
         {"macroNum in words", GroupText("macroNum=two\r\n", {aim, burst}), {}, false},
         {"a macro missing", GroupText("macroNum=2\r\n", {aim}), {}, false},
-        {"a value one field short", GroupText("macroNum=1\r\n", {aim.substr(0, aim.size() - 3)}), {}, false},
+        {"an empty value", GroupText("macroNum=1\r\n", {""}), {}, false},
         {"a value one field long", GroupText("macroNum=1\r\n", {aim + "000"}), {}, false},
         {"a field that is not digits", GroupText("macroNum=1\r\n", {aimNonDigit}), {}, false},
         {"a field above 255", GroupText("macroNum=1\r\n", {aimOver255}), {}, false},
         {"an empty group", GroupText("macroNum=0\r\n", {}), {}, true},
+        {"an empty file, as a new group starts", "", {}, true},
+        {"a blank file", "\xEF\xBB\xBF\r\n \r\n", {}, true},
+        {"a value one field short", GroupText("macroNum=1\r\n", {aim.substr(0, aim.size() - 3)}), {"Aim"}, true},
+        {"a value of the name alone, half a field more",
+         GroupText("macroNum=1\r\n", {burst.substr(0, 62)}),
+         {"Burst"},
+         true},
+        {"a short value with a field above 255",
+         GroupText("macroNum=1\r\n", {aimOver255.substr(0, 3 * 41)}),
+         {},
+         false},
         {"two macros, a settings section and a spare key",
          GroupText("macroNum=2\r\n", {aim, burst, aim}, "[MacrosSet]\r\n0=1\r\n"),
          {"Aim", "Burst"},

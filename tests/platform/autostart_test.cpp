@@ -36,6 +36,10 @@ TEST(Autostart, OnWritesTheEntryOffRemovesItAndStatusReadsIt) {
     EXPECT_TRUE(AutostartEnabled(file));
     const std::string entry = *fileio::ReadWholeFile(file);
     EXPECT_NE(entry.find("\nExec=\"/usr/bin/kx700\" -HIDE\n"), std::string::npos) << entry;
+    // Removed with its package, the program must not be started at every login.
+    EXPECT_NE(entry.find("\nTryExec=/usr/bin/kx700\n"), std::string::npos) << entry;
+    ASSERT_TRUE(SetAutostart(file, true, "/opt/a\\b/kx700").ok());
+    EXPECT_NE(fileio::ReadWholeFile(file)->find("\nTryExec=/opt/a\\\\b/kx700\n"), std::string::npos);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     ASSERT_TRUE(SetAutostart(file, false, "/usr/bin/kx700").ok());
     EXPECT_FALSE(fs::exists(file));

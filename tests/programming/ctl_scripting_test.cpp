@@ -114,6 +114,14 @@ TEST_F(CtlScript, SetChangesByNameAndRefusalsChangeNothing) {
               "profile\n");
     EXPECT_EQ(ctl("get profile.1.scroll profile.3.scroll").out, "profile.1.scroll=1\nprofile.3.scroll=0\n");
     EXPECT_EQ(ctl("set profile.3.scroll=1").err, "");
+
+    // A colour between the mouse's steps is stored at the nearest, and said;
+    // one the mouse holds exactly is taken without a word.
+    r = ctl("set lighting.custom.2=#ff8000");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "kx700ctl: lighting.custom.2=#ff8000 is kept as #ff8800: the mouse keeps four bits a channel\n");
+    EXPECT_EQ(ctl("get lighting.custom.2").out, "lighting.custom.2=#ff8800\n");
+    EXPECT_EQ(ctl("set lighting.custom.2=#FF8800").err, "");
 }
 
 TEST_F(CtlScript, WithoutASettingsFileNothingIsWritten) {
@@ -144,10 +152,19 @@ TEST_F(CtlScript, SetApplyProgramsTheSimulatedMouse) {
     EXPECT_EQ(d["finishes"].toInt(), 1);
     EXPECT_EQ(d["protocolFaults"].toObject()["total"].toInt(), 0);
 
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 0\n", 0), 0u);
+
+    // The mouse uses the profile the apply tells it (after the finish).
+    r = ctl("--sim-state " + state + " set profile=2 --apply");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 2\n", 0), 0u);
+    ASSERT_EQ(ctl("--sim-state " + state + " set profile=1 --apply").code, 0);
+    EXPECT_EQ(ctl("--sim-state " + state + " status").out.rfind("profile 0\n", 0), 0u);
+
     // A refused value programs nothing.
     r = ctl("--sim-state " + state + " set --apply cpi.1=1601");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(Json(ctl("--sim-state " + state + " describe --json").out).object()["finishes"].toInt(), 1);
+    EXPECT_EQ(Json(ctl("--sim-state " + state + " describe --json").out).object()["finishes"].toInt(), 3);
 }
 
 TEST_F(CtlScript, EveryJsonDocumentParses) {

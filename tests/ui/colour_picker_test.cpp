@@ -145,23 +145,42 @@ TEST(ColourPicker, TheDialogsBarsSampleAndAnswers) {
         auto* green = dlg.findChild<QWidget*>(QStringLiteral("levelG"));
         auto* sample = dlg.findChild<QWidget*>(QStringLiteral("colourSample"));
         ASSERT_TRUE(red && green && sample);
-        // A click on a cell takes its level; the cell shows the colour the
-        // swatch would.
+        // A click on a cell takes its brightness (cells run from off to
+        // full; the file stores 15 - brightness); the cell shows the colour
+        // the swatch would.
         const QPoint cell4(4 + 4 * 18 + 8, red->height() / 2);  // cells 16 wide, 2 apart, from x 4
         QTest::mouseClick(red, Qt::LeftButton, Qt::NoModifier, cell4);
-        EXPECT_EQ(dlg.levels(), (Rgb4{4, 0, 0}));
-        EXPECT_EQ(red->grab().toImage().pixelColor(cell4 + QPoint(-3, 0)), QColor(191, 255, 255));
+        EXPECT_EQ(dlg.levels(), (Rgb4{11, 0, 0}));
+        EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("value0"))->text(), QStringLiteral("4"));
+        EXPECT_EQ(red->grab().toImage().pixelColor(cell4 + QPoint(-3, 0)), QColor(79, 255, 255));
         QTest::mouseClick(green, Qt::LeftButton, Qt::NoModifier, QPoint(green->width() - 3, green->height() / 2));
         QTest::keyClick(green, Qt::Key_Left);
         QTest::keyClick(green, Qt::Key_Left);
-        EXPECT_EQ(dlg.levels(), (Rgb4{4, 13, 0}));
+        EXPECT_EQ(dlg.levels(), (Rgb4{11, 2, 0}));
         EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("value1"))->text(), QStringLiteral("13"));
-        EXPECT_EQ(Centre(sample), QColor(191, 47, 255));
+        EXPECT_EQ(Centre(sample), QColor(79, 223, 255));
         dlg.findChild<QPushButton*>(QStringLiteral("preset3"))->click();
         EXPECT_EQ(dlg.levels(), ui::ColourPickerDlg::presets()[3]);
         EXPECT_EQ(Centre(sample), ui::SwatchColour(ui::ColourPickerDlg::presets()[3]));
         dlg.setLevel(2, 40);
         EXPECT_EQ(dlg.levels().b, 15) << "held to the file's levels";
+    }
+    {
+        // The numbers a person reads: how bright each channel is, whatever
+        // the file stores.
+        struct Shown {
+            Rgb4 stored;
+            const char* r;
+            const char* g;
+            const char* b;
+        };
+        for (const Shown& c : {Shown{Rgb4{0, 15, 0}, "15", "0", "15"}, Shown{Rgb4{15, 15, 15}, "0", "0", "0"},
+                               Shown{Rgb4{3, 8, 12}, "12", "7", "3"}}) {
+            ui::ColourPickerDlg dlg(nullptr, c.stored, texts, font);
+            EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("value0"))->text(), QLatin1String(c.r));
+            EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("value1"))->text(), QLatin1String(c.g));
+            EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("value2"))->text(), QLatin1String(c.b));
+        }
     }
     // The answers, through the modal run the window uses.
     struct Answer {
@@ -170,8 +189,8 @@ TEST(ColourPicker, TheDialogsBarsSampleAndAnswers) {
         std::optional<Rgb4> expected;
     };
     const Answer answers[] = {
-        {"OK", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }, Rgb4{6, 0, 0}},
-        {"Enter", [](QWidget* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Return); }, Rgb4{6, 0, 0}},
+        {"OK", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }, Rgb4{4, 0, 0}},
+        {"Enter", [](QWidget* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Return); }, Rgb4{4, 0, 0}},
         {"Cancel", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); }, std::nullopt},
         {"Escape", [](QWidget* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Escape); }, std::nullopt},
         {"closed", [](QWidget* d) { d->close(); }, std::nullopt},
@@ -180,7 +199,7 @@ TEST(ColourPicker, TheDialogsBarsSampleAndAnswers) {
         SCOPED_TRACE(a.what);
         ui::ColourPickerDlg dlg(nullptr, Rgb4{5, 0, 0}, texts, font);
         testing::WhenModal([&a](QWidget* d) {
-            QTest::keyClick(d->focusWidget(), Qt::Key_Right);  // the red bar has the keyboard first
+            QTest::keyClick(d->focusWidget(), Qt::Key_Right);  // the red bar has the keyboard first: brighter
             a.act(d);
         });
         EXPECT_EQ(dlg.ask(), a.expected);

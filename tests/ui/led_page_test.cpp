@@ -266,18 +266,22 @@ TEST(Bars, FollowADragUntilTheRelease) {
     send(QEvent::MouseButtonRelease, QPoint(brightness.right(), brightness.center().y()), Qt::NoButton);
 }
 
-TEST(ButtonFields, AButtonWithoutAFunctionReadsNone) {
+TEST(ButtonFields, AButtonWithoutAFunctionShowsAnEmptyField) {
     for (bool english : {true, false}) {
         ui::StartOptions options;
         options.english = english;
         WindowFixture f(options);
         ASSERT_TRUE(f.start());
-        f.session.settings.buttonAssign[static_cast<std::size_t>(f.session.currentProfile)][4] = 0;
-        const QImage withNone = f.window->renderFrame();
-        f.session.settings.buttonAssign[static_cast<std::size_t>(f.session.currentProfile)][4] = 49;  // no name
-        const QImage empty = f.window->renderFrame();
+        auto& buttons = f.session.settings.buttonAssign[static_cast<std::size_t>(f.session.currentProfile)];
         const QRect field = f.window->areaRect(Page::Main, ui::area::main::kButtonFirst + 4);
-        EXPECT_NE(withNone.copy(field), empty.copy(field)) << (english ? "en" : "cn");
+        buttons[4] = 0;
+        const QImage none = f.window->renderFrame().copy(field);
+        buttons[4] = 49;  // a code without a name of its own
+        const QImage empty = f.window->renderFrame().copy(field);
+        buttons[4] = 1;
+        const QImage named = f.window->renderFrame().copy(field);
+        EXPECT_EQ(none, empty) << (english ? "en" : "cn");
+        EXPECT_NE(none, named) << (english ? "en" : "cn");
     }
 }
 

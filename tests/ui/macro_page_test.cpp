@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/gui_messages.h"
 #include "macro/editor.h"
@@ -227,7 +228,7 @@ TEST(MacroPage, NamesAndRepeatCount) {
 
 TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     // A hand-made group: a ten-unit name without its terminator in run mode 1
-    // with a count of 5, a counted macro with a count of 0, and a key code
+    // with a count of 5, a counted macro with a count of 2, and a key code
     // the key table does not know (written back it would read 000).
     macro::MacroRecord ten;
     const std::string letters = "TenLetters";
@@ -239,9 +240,9 @@ TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     ten.eventCode = {0x04, 0x04};
     ten.eventDelay = {20, 20};
     macro::MacroRecord zero = ten;
-    macro::SetMacroName(zero, "Zero");
+    macro::SetMacroName(zero, "Two");
     zero.runMode = macro::RUN_COUNTED;
-    zero.repeatCount = 0;
+    zero.repeatCount = 2;
     std::string tenValue = macro::FormatMacroValue(ten);
     tenValue.replace(3 * (macro::kEventFieldsStart + 1), 3, "007");
     const std::string handMade =
@@ -270,10 +271,50 @@ TEST(MacroPage, ViewingMacrosLeavesAHandMadeFileAsItIs) {
     f.window->findChild<CEditableListBox*>("macroList")->setCurrentRow(1);
     QLineEdit* count = f.window->findChild<QLineEdit*>("repeatCount");
     ASSERT_TRUE(count->isEnabled());
-    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(count->text(), "2");
     count->selectAll();
     QTest::keyClicks(count, "3");
     EXPECT_EQ(macro::ReadMacro(f.session.macros.folders.macroFolder, 0, 1).repeatCount, 3);
+}
+
+TEST(MacroPage, ACountedMacroShownWithACountBelowOneRunsOnce) {
+    // Both ways a counted macro meets the box with a count of 0: a file that
+    // holds one, and a new macro that gets its first event from the menu.
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from a file" : "a new macro");
+        WindowFixture f;
+        const fs::path office = f.dir / "skins" / "INI_EN" / "macro" / "Office.dat";
+        if (fromFile) {
+            macro::MacroRecord zero;
+            macro::SetMacroName(zero, "Zero");
+            zero.runMode = macro::RUN_COUNTED;
+            zero.repeatCount = 0;
+            zero.eventCount = 2;
+            zero.eventType = {macro::TY_DOWN, macro::TY_UP};
+            zero.eventCode = {0x04, 0x04};
+            zero.eventDelay = {20, 20};
+            testing::WriteBytes(office, "[Macros]\r\nmacroNum=1\r\n0=" + macro::FormatMacroValue(zero) + "\r\n");
+        }
+        ASSERT_TRUE(f.start());
+        f.window->macroPage().setMenuRunner([](ui::COrvMenu&, QPoint) { return macro::cmd::kAfterLeftDown; });
+        f.window->ChangePage(Page::Macro);
+        auto* macros = f.window->findChild<CEditableListBox*>("macroList");
+        QLineEdit* count = f.window->findChild<QLineEdit*>("repeatCount");
+        if (!fromFile) {
+            ClickArea(*f.window, Page::Macro, 6);
+            if (macros->isEditing()) QTest::keyClick(macros->editor(), Qt::Key_Escape);
+            EXPECT_EQ(count->text(), "1") << "the box shows what the new macro holds";
+            auto* events = f.window->findChild<CEditableListBox*>("eventList");
+            QTest::mouseClick(events->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        }
+        const int slot = f.session.macros.table.currentMacro;
+        ASSERT_GT(macro::EventsInUse(f.session.macros.table.slots[static_cast<std::size_t>(slot)]), 0);
+        EXPECT_TRUE(count->isEnabled());
+        EXPECT_EQ(count->text(), "1");
+        EXPECT_EQ(f.session.macros.table.slots[static_cast<std::size_t>(slot)].repeatCount, 1);
+        EXPECT_EQ(macro::ReadMacro(f.session.macros.folders.macroFolder, 0, slot).repeatCount, 1)
+            << "the mouse is programmed from the file";
+    }
 }
 
 TEST(MacroPage, GroupButtonsRenamePerKeystrokeAndDelete) {
@@ -351,27 +392,40 @@ TEST(MacroPage, RunModeChoicesInAGroupWithoutMacros) {
     EXPECT_TRUE(f.messages.messages().empty());
 }
 
-TEST(MacroPage, TheGroupBoxRefusesAnotherGroupsNameAndShowsTheStoredOne) {
+TEST(MacroPage, TheGroupBoxTakesNoOtherGroupsNameAndTypingGoesOn) {
     MacroPage f;
     ClickArea(*f.window, Page::Macro, 2);  // group "New", current
     QLineEdit* group = f.edit("groupName");
     group->selectAll();
     QTest::keyClicks(group, "Office");  // the first group's name, one keystroke at a time
-    EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"'Office' Double name!"});
+    EXPECT_TRUE(f.messages.messages().empty()) << "no box interrupts the typing";
+    EXPECT_EQ(QToolTip::text(), "'Office' Double name!") << "a hint beside the box says why";
     const macro::GroupDirectory& g = f.session.macros.groups;
     EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Offic");
-    EXPECT_EQ(group->text(), "Offic") << "the box shows the name that is stored";
+    EXPECT_EQ(group->text(), "Office") << "the box keeps what was typed";
     EXPECT_TRUE(fs::exists(f.macroFolder() / "Offic.dat"));
     EXPECT_EQ(g.groupNames[0], "Office");
+    const std::string key = std::to_string(g.currentGroup);
+    auto listed = [&] {
+        return profile::ReadString(f.macroFolder() / "macroGrp.ini", "MACRO_GROUP_NAME", key, "", 20);
+    };
+    EXPECT_EQ(listed(), "Offic");
+
+    // Typing on past the name renames again.
+    QTest::keyClicks(group, "2");
+    EXPECT_EQ(group->text(), "Office2");
+    EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Office2");
+    EXPECT_TRUE(fs::exists(f.macroFolder() / "Office2.dat"));
+    EXPECT_FALSE(fs::exists(f.macroFolder() / "Offic.dat"));
+    EXPECT_TRUE(fs::exists(f.macroFolder() / "Office.dat")) << "the other group's file is untouched";
+    EXPECT_EQ(listed(), "Office2");
 
     // A whole name at once (pasted) is refused the same way.
-    f.messages.clear();
-    group->setText(QStringLiteral("Office"));
-    EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"'Office' Double name!"});
-    EXPECT_EQ(group->text(), "Offic");
-    const std::string key = std::to_string(g.currentGroup);
-    const std::string listed = profile::ReadString(f.macroFolder() / "macroGrp.ini", "MACRO_GROUP_NAME", key, "", 20);
-    EXPECT_EQ(listed, "Offic");
+    group->setText(QStringLiteral("Burst"));
+    EXPECT_TRUE(f.messages.messages().empty());
+    EXPECT_EQ(g.groupNames[static_cast<std::size_t>(g.currentGroup)], "Office2");
+    EXPECT_EQ(listed(), "Office2");
+    EXPECT_EQ(g.groupNames[1], "Burst");
 }
 
 TEST(MacroPage, DeletingAGroupAsksFirstInTheInterfaceLanguage) {

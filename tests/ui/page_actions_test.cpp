@@ -196,6 +196,27 @@ TEST(PageActions, ReleasesOfTheHeaderAndLinks) {
     for (int area : {19, 29, 30}) ClickArea(*f.window, Page::Main, area);
     EXPECT_EQ(opened, (std::vector<QString>{"https://site.test/", "http://social.test/a?b=c"}));
 
+    // The Advanced and Led pages have the links in the same place. Their
+    // tables are hit-tested on every page, so a release there meets the link
+    // in two or three tables: it opens once.
+    const std::array<int, 3> mainLinks = {19, 29, 30};
+    struct LinkPage {
+        Page page, table;
+        int first;
+    };
+    for (const LinkPage& l : {LinkPage{Page::Advanced, Page::Advanced, 138}, LinkPage{Page::Led, Page::Led, 78}}) {
+        SCOPED_TRACE(static_cast<int>(l.page));
+        f.window->ChangePage(l.page);
+        f.openedAddresses.clear();
+        for (std::size_t k = 0; k < mainLinks.size(); ++k) {
+            const QRect place = f.window->areaRect(Page::Main, mainLinks[k]);
+            EXPECT_EQ(f.window->areaRect(l.table, l.first + static_cast<int>(k)), place);
+            ClickAt(f.window.get(), place.center());
+        }
+        EXPECT_EQ(opened, (std::vector<QString>{"https://site.test/", "http://social.test/a?b=c"}));
+    }
+    f.window->ChangePage(Page::Main);
+
     // Without links.ini nothing is set: every link is drawn unavailable
     // (greyed) and opens nothing.
     WindowFixture bare;

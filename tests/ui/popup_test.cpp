@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 
 #include "programming/functions.h"
+#include "skin/images.h"
 #include "ui/popup_menus.h"
 #include "ui/warning_dlg.h"
 #include "ui_clicks.h"
@@ -213,6 +215,103 @@ TEST(Popups, LightingModeGroupAndMacroMenuKinds) {
     ChooseRow(more, 2);
     ASSERT_EQ(menu.count(), 1);
     EXPECT_EQ(menu.at(0).at(0).toInt(), 2);
+}
+
+// Where row r's text lies: the first and last column that differ from the
+// popup's normal picture (the row is not hot, so only its text is drawn).
+struct Ink {
+    int left = -1, right = -1;
+};
+Ink RowInk(ui::PopupWindow* popup, const QImage& normal, int r) {
+    const QImage frame = popup->renderRows().convertToFormat(QImage::Format_RGB32);
+    const QImage plain = normal.convertToFormat(QImage::Format_RGB32);
+    Ink ink;
+    for (int y = popup->rowHeight() * (r - 1); y < popup->rowHeight() * r; ++y) {
+        for (int x = 0; x < popup->rowWidth(); ++x) {
+            const QRgb a = frame.pixel(x, y), b = plain.pixel(x, y);
+            const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            if (d < 90) continue;
+            if (ink.left < 0 || x < ink.left) ink.left = x;
+            ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+TEST(Popups, RowTextsSitWhereTheirKindPutsThem) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    const auto skins = f.session.folders.skinsFolder();
+    // Centred: the text's margins agree to the glyphs' side bearings.
+    auto centred = [](const Ink& i, int w) { return std::abs(i.left - (w - 1 - i.right)) <= 3; };
+    struct Row {
+        const char* what;
+        std::function<ui::PopupWindow*()> open;
+        const char* normal;
+        int row;
+        std::function<bool(const Ink&, int)> placed;
+    };
+    CMenuDlg* buttons = nullptr;
+    const std::vector<Row> rows = {
+        {"button functions (kind 1)", [&] { return buttons = OpenButtonPopup(f, 4); }, "menu1_normal.jpg", 1, centred},
+        {"a function sub-menu",
+         [&]() -> ui::PopupWindow* {
+             testing::Hover(buttons, buttons->rowCentre(7));
+             return buttons->subMenu();
+         },
+         "menu_normal.jpg", 2, centred},
+        {"the macro groups sub-menu",
+         [&]() -> ui::PopupWindow* {
+             testing::Hover(buttons, buttons->rowCentre(9));
+             return buttons->subMenu();
+         },
+         "Macro_menu_normal.jpg", 2, centred},
+        {"a group's macros",
+         [&]() -> ui::PopupWindow* {
+             ui::CSubMenuDlg* groups = buttons->subMenu();
+             testing::Hover(groups, groups->rowCentre(1));
+             return groups->macroList();
+         },
+         "menu_normal.jpg", 1, centred},
+        {"macro groups (kind 2)",
+         [&] {
+             f.window->ChangePage(Page::Macro);
+             ClickArea(*f.window, Page::Macro, ui::area::macro::kGroupSelector);
+             return f.window->popups().active();
+         },
+         "menu_normal.jpg", 1, [](const Ink& i, int) { return i.left >= 5 && i.left <= 7; }},
+        {"the macro menu (kind 3)",
+         [&] {
+             ClickArea(*f.window, Page::Macro, 4);
+             return f.window->popups().active();
+         },
+         "more_normal.jpg", 1, [](const Ink& i, int) { return i.left >= 3 && i.left <= 5; }},
+        {"lighting modes (kind 4)",
+         [&] {
+             f.window->ChangePage(Page::Led);
+             ClickArea(*f.window, Page::Led, ui::area::led::kModeSelector);
+             return f.window->popups().active();
+         },
+         "menu_normal.jpg", 2, [](const Ink& i, int w) { return std::abs((w - 1 - i.right) - i.left - 44) <= 3; }},
+        {"LED step modes (kind 6)",
+         [&] { return f.window->popups().openLedStep(ui::kLedStepModePopup, 1, 1, QPoint(100, 100)); },
+         "menu_normal.jpg", 1, centred},
+        {"LED step colours (kind 7)",
+         [&] { return f.window->popups().openLedStep(ui::kLedStepColourPopup, 1, 2, QPoint(100, 100)); },
+         "menu_normal.jpg", 2, centred},
+        {"LED step counts (kind 8)",
+         [&] { return f.window->popups().openLedStep(ui::kLedStepCountPopup, 1, 0, QPoint(100, 100)); },
+         "menu_normal.jpg", 3, centred},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ui::PopupWindow* popup = r.open();
+        ASSERT_NE(popup, nullptr);
+        const Ink ink = RowInk(popup, LoadSkinImage(skins, r.normal), r.row);
+        ASSERT_GE(ink.left, 0) << "the row shows a text";
+        EXPECT_TRUE(r.placed(ink, popup->rowWidth()))
+            << "ink from " << ink.left << " to " << ink.right << " of " << popup->rowWidth();
+    }
 }
 
 TEST(Popups, LedStepKindsChangeTheCurrentMacrosSequence) {
