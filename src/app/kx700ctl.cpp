@@ -1,4 +1,6 @@
 // kx700ctl: the configurator's core without a window.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -50,6 +52,43 @@ int CmdSettings(const std::optional<std::filesystem::path>& dataDir, bool json) 
     return kExitOk;
 }
 
+// A mistyped --data-dir is the usual way here. Without this check each reader
+// of the folder would say on its own, in the window's words, that its file is
+// missing; one line says it once, in the words of this program.
+bool UsesSettings(const std::string& command) {
+    for (const char* c : {"settings", "get", "set", "apply", "monitor", "profile", "macro"}) {
+        if (command == c) return true;
+    }
+    return false;
+}
+
+bool NamedFolder(const Options& o) {
+    const char* home = std::getenv("KX700_HOME");
+    return (o.dataDir && !o.dataDir->empty()) || (home != nullptr && *home != '\0');
+}
+
+// Commands that only talk to the mouse need no settings, but a folder the user
+// named for this run and that holds none is a mistake worth stopping at. The
+// doctor is the command that looks into such a folder.
+int CheckSettingsFile(const Options& o) {
+    const bool device = o.command == "list" || o.command == "status" || o.command == "describe" || o.command == "log" ||
+                        o.command == "memory" || o.command == "sim-status";
+    if (!UsesSettings(o.command) && !(device && NamedFolder(o))) return -1;
+    kx700::Folders folders;
+    if (const kx700::Status st = kx700::FindFolders(o.dataDir, folders); !st.ok()) {
+        std::cerr << "kx700ctl: " << st.message() << "\n";
+        return kExitFailure;
+    }
+    const std::filesystem::path file = folders.settingsFile();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return -1;
+    const std::string doctor = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() + " doctor" : "kx700ctl doctor";
+    std::cerr << "kx700ctl: the settings file " << file.string() << " is missing"
+              << (NamedFolder(o) ? " (is that the right folder?)" : "") << "; run '" << doctor
+              << "' to see what is missing and how to fix it\n";
+    return kExitFailure;
+}
+
 // The window beside this program is what the desktop starts.
 int CmdAutostart(const std::vector<std::string>& args) {
     const std::string verb = args.size() == 1 ? args[0] : std::string();
@@ -77,6 +116,7 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) return Usage(parsed.error);
     const Options& o = parsed.options;
     if (o.command.empty()) return Usage("no command given");
+    if (const int rc = CheckSettingsFile(o); rc >= 0) return rc;
 
     if (o.command == "settings") {
         std::vector<std::string> args = o.args;

@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "programming/apply.h"
 #include "settings/settings_file.h"
+#include "ui/about_dlg.h"
 #include "ui/apply_indicators.h"
 #include "ui/apply_runner.h"
 #include "ui/areas.h"
@@ -58,6 +59,19 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     tray_ = std::make_unique<TrayIcon>(icon);
     connect(tray_.get(), &TrayIcon::showRequested, this, &CORV_ZOvizaDlg::ShowAndRestore);
     connect(tray_.get(), &TrayIcon::exitRequested, this, &CORV_ZOvizaDlg::ExitProgram);
+    // Without waiting for the box (it is a child of the window, found by its
+    // type); a second request raises the open one.
+    connect(tray_.get(), &TrayIcon::aboutRequested, this, [this] {
+        auto* box = findChild<CAboutDlg*>(QString(), Qt::FindDirectChildrenOnly);
+        if (box == nullptr) {
+            box = new CAboutDlg(this, session_.englishInterface, fonts_.label);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+        }
+        box->show();
+        box->raise();
+        box->activateWindow();
+    });
     connect(tray_.get(), &TrayIcon::autostartToggled, this, [this](bool on) {
         const fs::path program = QCoreApplication::applicationFilePath().toStdString();
         if (const Status st = SetAutostart(AutostartFile(), on, program); !st.ok()) messages_.show(st.message());

@@ -118,12 +118,39 @@ void CORV_ZOvizaDlg::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+namespace {
+
+// Whether the pointer is over an area of the shown page or of the header;
+// elsewhere the window is its own title bar.
+bool OnAnArea(const Interaction& s) {
+    int pageHot = NoArea;
+    switch (s.currentPage) {
+        case Page::Main: break;
+        case Page::Advanced: pageHot = s.hotAdvanced; break;
+        case Page::Macro: pageHot = s.hotMacro; break;
+        case Page::Led: pageHot = s.hotLed; break;
+    }
+    return s.hotMain != NoArea || pageHot != NoArea;
+}
+
+}  // namespace
+
 void CORV_ZOvizaDlg::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        // Where a left press moves the window, as on a title bar, a right
+        // press opens the window menu.
+        UpdateHotIndices(interaction_, skin_, p.x(), p.y());
+        if (!OnAnArea(interaction_) && !macroPage_->recording() && !ended_) {
+            popups_->close();
+            trayMenu()->popup(event->globalPosition().toPoint());
+            return;
+        }
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPoint p = event->position().toPoint();
     UpdateHotIndices(interaction_, skin_, p.x(), p.y());
     Interaction& s = interaction_;
     if (interaction_.currentPage == Page::Macro) macroPage_->closeListEditors();
@@ -151,14 +178,7 @@ void CORV_ZOvizaDlg::mousePressEvent(QMouseEvent* event) {
         draggedBar_ = BarOf(s);
     }
 
-    int pageHot = s.hotMain;
-    switch (s.currentPage) {
-        case Page::Main: pageHot = NoArea; break;
-        case Page::Advanced: pageHot = s.hotAdvanced; break;
-        case Page::Macro: pageHot = s.hotMacro; break;
-        case Page::Led: pageHot = s.hotLed; break;
-    }
-    if (s.hotMain == NoArea && pageHot == NoArea) startDrag(p);
+    if (!OnAnArea(interaction_)) startDrag(p);
     repaintPage(true);
 }
 

@@ -5,6 +5,7 @@
 
 #include "device/simulated_backend.h"
 #include "platform/profile.h"
+#include "ui/about_dlg.h"
 #include "ui/main_window.h"
 #include "ui/mouse_note.h"
 #include "ui/sim_panel.h"
@@ -66,6 +67,9 @@ void CORV_ZOvizaDlg::addTrayOptions(std::vector<MenuItem>& items) const {
                        true,
                        simPanel_ != nullptr && simPanel_->isVisible()});
     }
+    // What the system menu of a framed window would carry.
+    own.push_back({0, QString(), {}});
+    own.push_back({kAboutCommand, AboutItemText(en), {}});
     // Before the last item (exit).
     items.insert(items.empty() ? items.end() : items.end() - 1, own.begin(), own.end());
 }

@@ -1,5 +1,6 @@
 #include "ui/tray.h"
 
+#include "ui/about_dlg.h"
 #include "ui/title.h"
 
 namespace kx700::ui {
@@ -14,6 +15,7 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent) : QObject(parent), menu_(
     connect(menu_.get(), &COrvMenu::command, this, [this](int id) {
         if (id == 32801 || id == 32837) Q_EMIT showRequested();
         if (id == 32800 || id == 32838) Q_EMIT exitRequested();
+        if (id == kAboutCommand) Q_EMIT aboutRequested();
     });
     connect(menu_.get(), &QMenu::triggered, this, [this](QAction* a) {
         if (a->data().toInt() == kAutostartCommand) {

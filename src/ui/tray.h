@@ -28,6 +28,7 @@ public:
 Q_SIGNALS:
     void showRequested();
     void exitRequested();
+    void aboutRequested();
     // The "start with the desktop" item was chosen: on is its new state.
     void autostartToggled(bool on);
     // Another checkable item (the switch notes, the simulated-mouse panel).

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -154,9 +155,9 @@ TEST_F(CtlApply, AMissingOrBrokenSettingsFileProgramsNothing) {
     fs::create_directories(dir / "empty");
     CtlRun r = ctlIn(dir / "empty", "--sim-state " + state + " apply");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Error：Config.ini文件不存在!"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.find("mouse was not programmed") != std::string::npos ||
-                r.err.find("未写入鼠标") != std::string::npos)
+    EXPECT_NE(
+        r.err.find("the settings file " + (dir / "empty" / "skins" / "config" / "config.ini").string() + " is missing"),
+        std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir / "empty" / "skins" / "config" / "config.ini")) << "no file was created";
     r = ctl("--sim-state " + state + " describe");
@@ -167,6 +168,55 @@ TEST_F(CtlApply, AMissingOrBrokenSettingsFileProgramsNothing) {
     r = ctl("--sim-state " + state + " apply");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("programmed the mouse, but could not save the settings: "), std::string::npos) << r.err;
+}
+
+// Every command that reads or writes the folder, and the mouse's own commands
+// given a folder, on a folder that is not one: one line in this program's
+// words that names the file and the doctor, nothing written, exit 1.
+TEST_F(CtlApply, AWrongFolderIsSaidOnceWithTheFileAndTheDoctor) {
+    fs::create_directories(dir / "empty");
+    const std::string exported = (dir / "exported.ini").string();
+    const std::vector<std::string> commands = {
+        "--simulate status",
+        "--simulate describe",
+        "settings",
+        "settings --json",
+        "get",
+        "get cpi.1",
+        "set pointer-speed=3",
+        "set pointer-speed=3 --apply",
+        "--sim-state " + state + " apply",
+        "--simulate monitor --apply-first --script \"press 1\"",
+        "profile export " + exported,
+        "profile import " + config().string(),
+        "profile reset",
+        "macro groups",
+        "macro list Office",
+        "macro reset",
+    };
+    for (const fs::path& folder : {dir / "empty", dir / "no-such-folder"}) {
+        const std::string file = (folder / "skins" / "config" / "config.ini").string();
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(folder.string() + ": " + command);
+            const CtlRun r = ctlIn(folder, command);
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind("kx700ctl: the settings file " + file + " is missing", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("run 'kx700ctl --data-dir " + folder.string() + " doctor'"), std::string::npos)
+                << r.err;
+            EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char c) { return (c & 0x80) == 0; }))
+                << "English only: " << r.err;
+        }
+        EXPECT_FALSE(fs::exists(exported));
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "nothing was written into " << folder;
+    }
+    EXPECT_NE(ctl("--sim-state " + state + " describe").out.find("programming finished 0 times"), std::string::npos);
+
+    // The doctor is what the line sends the user to: it looks into that folder.
+    const CtlRun doctor = ctlIn(dir / "empty", "--simulate doctor");
+    EXPECT_EQ(doctor.code, 1);
+    EXPECT_NE(doctor.out.find("PROBLEM folders: " + (dir / "empty").string()), std::string::npos) << doctor.out;
 }
 
 // kx700ctl killed at any moment of an apply: config.ini, the macro file the

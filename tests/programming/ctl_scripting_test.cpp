@@ -128,7 +128,7 @@ TEST_F(CtlScript, WithoutASettingsFileNothingIsWritten) {
     fs::remove(config());
     const CtlRun r = ctl("set pointer-speed=3");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Error：Config.ini文件不存在!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the settings file " + config().string() + " is missing"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(config()));
     EXPECT_EQ(ctl("get").code, 1);
 }

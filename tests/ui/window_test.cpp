@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <fstream>
 
 #include "app/gui_messages.h"
 #include "app/single_instance.h"
 #include "device/hidapi_backend.h"
 #include "platform/profile.h"
+#include "ui/about_dlg.h"
 #include "ui/apply_indicators.h"
 #include "ui/areas.h"
 #include "ui/hit_test.h"
@@ -149,6 +151,85 @@ TEST(WindowTray, StartWithTheDesktopWritesAndRemovesTheAutostartEntry) {
         qunsetenv("XDG_CONFIG_HOME");
     } else {
         qputenv("XDG_CONFIG_HOME", old);
+    }
+}
+
+// A value of the build's CMake cache (the stage lies in the build folder).
+std::string CacheValue(const std::string& key) {
+    const char* stage = std::getenv("KX700_TEST_STAGE");
+    std::ifstream cache(fs::path(stage ? stage : ".").parent_path() / "CMakeCache.txt");
+    for (std::string line; std::getline(cache, line);) {
+        if (line.rfind(key + ":", 0) == 0) return line.substr(line.find('=') + 1);
+    }
+    return {};
+}
+
+// A frameless window has no system menu: its About item is in the window
+// menu, the tray's, which a right click where no area is also opens (the only
+// way to it without a tray). The box does not block, so it is looked at here.
+TEST(WindowTray, TheWindowMenuOpensTheAboutBoxWithVersionAndLicence) {
+    const std::string version = CacheValue("CMAKE_PROJECT_VERSION");
+    std::ifstream licenceFile(fs::path(CacheValue("kx700_SOURCE_DIR")) / "LICENSE");
+    std::string licence, line, copyright;
+    licenceFile >> licence;  // its first word names it
+    while (std::getline(licenceFile, line) && copyright.empty()) {
+        if (line.rfind("Copyright", 0) == 0) copyright = line;
+    }
+    ASSERT_FALSE(version.empty());
+    ASSERT_FALSE(copyright.empty());
+
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        WindowFixture f;
+        ASSERT_TRUE(f.start());
+        f.window->SwitchLanguage(english);
+        f.window->setTrayAvailable([] { return false; });
+        ui::COrvMenu* menu = f.window->trayMenu();
+
+        // A right click on the window's own background, not on an area or a control.
+        QPoint empty(-1, -1);
+        for (int y = 2; y < f.window->height() && empty.x() < 0; y += 3) {
+            for (int x = 2; x < f.window->width(); x += 3) {
+                ui::Interaction probe;
+                ui::UpdateHotIndices(probe, f.window->skin(), x, y);
+                if (probe.hotMain == ui::NoArea && f.window->mask().contains(QPoint(x, y)) &&
+                    f.window->childAt(x, y) == nullptr) {
+                    empty = QPoint(x, y);
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(empty.x(), 0) << "the window has no background to click";
+        ASSERT_FALSE(menu->isVisible());
+        QTest::mouseClick(f.window.get(), Qt::RightButton, {}, empty);
+        EXPECT_TRUE(menu->isVisible()) << "a right click on the background opens the window menu";
+        menu->hide();
+        // On an area it does not: there the page's own clicks belong.
+        QTest::mouseClick(f.window.get(), Qt::RightButton, {}, f.window->areaRect(Page::Main, 20).center());
+        EXPECT_FALSE(menu->isVisible());
+
+        QAction* about =
+            menu->findAction({english ? QStringLiteral("About ORV_ZOviza...") : QStringLiteral("关于 ORV_ZOviza...")});
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(menu->actions().indexOf(about), menu->actions().size() - 2) << "just above Exit";
+        ASSERT_EQ(f.window->findChild<ui::CAboutDlg*>(), nullptr);
+        about->trigger();
+        ui::CAboutDlg* box = f.window->findChild<ui::CAboutDlg*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->isModal());
+        EXPECT_NE(box->text().indexOf(QString::fromStdString(version)), -1) << box->text().toStdString();
+        EXPECT_NE(box->text().indexOf(QString::fromStdString(licence)), -1) << box->text().toStdString();
+        EXPECT_NE(box->text().indexOf(QString::fromStdString(copyright)), -1) << box->text().toStdString();
+        EXPECT_NE(box->text().indexOf(english ? QStringLiteral("Version") : QStringLiteral("版本")), -1);
+        // Chosen again, the open box comes forward; no second one.
+        about->trigger();
+        EXPECT_EQ(f.window->findChildren<ui::CAboutDlg*>().size(), 1);
+        auto* ok = box->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), english ? QStringLiteral("OK") : QStringLiteral("确定"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(box->isVisible());
     }
 }
 
