@@ -30,16 +30,7 @@ park() {
   if [ "$park_right" = 1 ]; then x=$((screen_w - 1)); old=0; fi
   park_right=$((1 - park_right))
   xdotool mousemove "$x" $((screen_h - 1))
-  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked_or_nudge "$x" "$old"
-}
-# A motion that reached the X server before weston's output window was there
-# (its socket comes first) never reaches weston, and a move to where the
-# pointer already is sends none: each look that finds the pointer elsewhere
-# moves it off the corner and back, a fresh motion to the same place.
-parked_or_nudge() {  # x old-x
-  parked "$1" "$2" && return 0
-  xdotool mousemove "$1" $((screen_h - 2)) mousemove "$1" $((screen_h - 1))
-  return 1
+  wait_for 20 "weston does not draw the pointer at ($x, $((screen_h - 1)))" parked "$x" "$old"
 }
 parked() {  # x old-x: the pointer's tip at x on the bottom row, not at old-x
   shot parked
@@ -105,6 +96,12 @@ EOF
   # The runtime folder is the test's own, so no other compositor listens on
   # a socket of this name in it.
   export WAYLAND_DISPLAY="wayland-e2e"
+  # weston's output window must not open under the X pointer: mapped under
+  # it, the window never gets the pointer's entry, and weston then takes no
+  # pointer input at all (the pointer stays drawn at 0,0, every park waits
+  # in vain; half the runs on a quiet machine). From outside the window, the
+  # first move enters it.
+  xdotool mousemove $((screen_w + 40)) $((screen_h + 20))
   weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
     --width="$screen_w" --height="$screen_h" >"$out/weston.log" 2>&1 &
   weston=$!
