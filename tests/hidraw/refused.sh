@@ -23,7 +23,7 @@ refused=$(sed -n 's/^\[firmware\] feature report \([0-9]*\): 07 18 03 .*/\1/p' "
   awk -v half="$((reports / 2))" '$1 > half { print; exit }')
 check "a memory write past the middle of the apply to refuse (of ${reports:-0} reports)" [ -n "$refused" ]
 
-# apply_refusing SPEC NAME: one apply with --refuse-report SPEC, into $work/NAME.
+# apply_refusing WHICH NAME: one apply with --refuse-report WHICH, into $work/NAME.
 apply_refusing() {
   local dir="$work/$2"
   cp -r "$data" "$dir"
