@@ -229,10 +229,7 @@ void SimulatedMouse::onMemoryCommand(std::span<const std::uint8_t> r, Clock::tim
             // A mouse uses the profile it is told: the tagged byte an apply
             // writes decides the profile its status reply then reports.
             const std::uint8_t told = state_.memory[mem::kActiveProfile];
-            if ((told & 0x1Fu) == mem::kActiveProfileTag) {
-                const unsigned profile = (told >> mem::kActiveProfileShift) & 3u;
-                state_.statusByte6 = static_cast<std::uint8_t>((state_.statusByte6 & ~0x0Cu) | profile << 2);
-            }
+            if ((told & 0x1Fu) == mem::kActiveProfileTag) setStatusProfile(told >> mem::kActiveProfileShift);
             quietUntil_ = at + kPauseAfterFinish;
             return;
         }

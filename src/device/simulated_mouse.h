@@ -165,6 +165,11 @@ private:
     void beginBlock(unsigned address, unsigned count);
     void queueInput(std::uint8_t event, std::uint8_t state);
     void disconnectNow();
+    // The status reply's byte 6 with its profile bits (2-3) set; mutex_ held.
+    void setStatusProfile(int profile) {
+        state_.statusByte6 =
+            static_cast<std::uint8_t>((state_.statusByte6 & ~0x0Cu) | static_cast<unsigned>(profile & 3) << 2);
+    }
     SimFaultKnobs knobs() const;  // with mutex_ held
     Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
 

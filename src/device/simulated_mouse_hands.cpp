@@ -37,8 +37,7 @@ void SimulatedMouse::reportCpiLevel(int code, int level) {
 void SimulatedMouse::switchProfile(int profile) {
     {
         std::lock_guard lock(mutex_);
-        state_.statusByte6 =
-            static_cast<std::uint8_t>((state_.statusByte6 & ~0x0Cu) | static_cast<unsigned>(profile & 3) << 2);
+        setStatusProfile(profile);
     }
     queueInput(EVT_PROFILE_CHANGED, 0);
 }
