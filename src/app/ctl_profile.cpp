@@ -34,9 +34,17 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     if (verb == "import") {
+        // The names of the interface language must be in the file; the
+        // reason the profiles still came in is said after the message.
+        s.profileNames = ReadProfileNames(settingsFile, s.englishInterface);
+        const int before = messages.shown();
         if (!programming::ImportSettings(s, a[1], messages)) return kExitFailure;
         out << "imported " << a[1] << " into " << settingsFile.string()
-            << " (the file it replaced is kept as a backup beside it); kx700ctl apply programs the mouse\n";
+            << " (the file it replaced is kept as a backup beside it)"
+            << (messages.shown() > before
+                    ? "; it names no profiles in the interface language, so the old names were kept"
+                    : "")
+            << "; kx700ctl apply programs the mouse\n";
         return kExitOk;
     }
     programming::ResetSettings(s, messages);

@@ -80,9 +80,21 @@ int CheckSettingsFile(const Options& o) {
         return kExitFailure;
     }
     const std::filesystem::path file = folders.settingsFile();
+    const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
+    const kx700::SettingsFileKind kind = kx700::InspectSettingsFile(file);
+    if (kind == kx700::SettingsFileKind::NoSettings) {
+        // profile import and reset are the ways out; macro commands need
+        // only the language.
+        if (o.command == "profile" || o.command == "macro" || !UsesSettings(o.command)) return -1;
+        std::cerr << "kx700ctl: the settings file " << file.string()
+                  << " holds no settings (it is empty or not a settings file), so nothing was done; run '" << self
+                  << " profile reset' to restore the factory settings (the file is kept as a backup beside it), or '"
+                  << self << " profile import FILE' to take a saved one\n";
+        return kExitFailure;
+    }
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return -1;
-    const std::string doctor = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() + " doctor" : "kx700ctl doctor";
+    if (kind == kx700::SettingsFileKind::Settings || std::filesystem::is_regular_file(file, ec)) return -1;
+    const std::string doctor = self + " doctor";
     std::cerr << "kx700ctl: the settings file " << file.string() << " is missing"
               << (NamedFolder(o) ? " (is that the right folder?)" : "") << "; run '" << doctor
               << "' to see what is missing and how to fix it\n";

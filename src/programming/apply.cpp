@@ -38,9 +38,10 @@ void EndWith(ApplyResult& r, const device::ReportTally& tally, const std::string
     }
 }
 
-std::string NotLoadedMessage(bool english) {
-    return english ? "The settings could not be read from config.ini, so the mouse was not programmed."
-                   : "无法读取设置文件 config.ini，未写入鼠标。";
+std::string NotLoadedMessage(bool english, const std::filesystem::path& file) {
+    return english ? "The settings could not be read from " + file.string() +
+                         ", so the mouse was not programmed. Reset restores the factory settings."
+                   : "无法读取设置文件 " + file.string() + "，未写入鼠标。“恢复默认”可恢复出厂设置。";
 }
 
 std::string DeviceFailedMessage(bool english, const std::string& why) {
@@ -79,7 +80,7 @@ PreparedApply PrepareApply(Session& s) {
     MessageSink& sink = *s.messages;
     if (!s.settingsLoaded) {
         r.end = ApplyEnd::SettingsNotLoaded;
-        sink.show(NotLoadedMessage(s.englishInterface));
+        sink.show(NotLoadedMessage(s.englishInterface, s.folders.settingsFile()));
         r = Ended(r, p.started);
         return p;
     }
