@@ -3,6 +3,7 @@
 #include "device/protocol.h"
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "programming/macro_assignments.h"
 #include "settings/settings_file.h"
 
 namespace kx700::programming {
@@ -105,6 +106,18 @@ PreparedApply PrepareApply(Session& s) {
                                                     .deviceNibble = s.deviceNibble,
                                                     .memoryBankBit = bank,
                                                     .sink = sink});
+    // The rule that programs "nothing" for a macro that does not exist stays,
+    // but the user hears which buttons it takes before anything is written.
+    std::vector<SlotButton> missing;
+    for (int slot : kUserProfileSlots) {
+        for (int b = 0; b < kButtons; ++b) {
+            const auto ps = static_cast<std::size_t>(slot);
+            const auto k = static_cast<std::size_t>(b);
+            if (macro::MacroRef::IsUser(s.settings.buttonAssign[ps][k]) && built.record.buttonAssign[ps][k] == 0)
+                missing.push_back({slot, b});
+        }
+    }
+    if (!missing.empty()) sink.show(MissingMacroMessage(missing, s.englishInterface, s.profileNames));
     // The record and the tables change before anything is written, whatever
     // the writes then do.
     s.settings.buttonAssign = built.record.buttonAssign;

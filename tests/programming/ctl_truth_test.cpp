@@ -163,5 +163,17 @@ TEST_F(CtlTruth, ProfileResetRestoresAFileWithoutSettingsWhole) {
     EXPECT_NE(run.out.find("button 0 (code 1): left click"), std::string::npos) << run.out;
 }
 
+TEST_F(CtlTruth, ApplyNamesTheButtonsWhoseMacroIsMissing) {
+    ASSERT_TRUE(profile::WriteString(config(), "Config2", "K1", std::to_string(256 * 8)).ok());  // no group 7
+    ASSERT_TRUE(profile::WriteString(config(), "Config0", "K3", std::to_string(256 * 1)).ok());  // Office/0
+    const CtlRun run = ctl("--sim-state " + state + " apply");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "kx700ctl: These buttons name a macro that does not exist in this language's macro groups and are "
+              "programmed to do nothing: Shooter, button 2.\n");
+    EXPECT_EQ(profile::ReadInt(config(), "Config2", "K1", 10), 0);
+    EXPECT_EQ(profile::ReadInt(config(), "Config0", "K3", 10), 256);
+}
+
 }  // namespace
 }  // namespace kx700
