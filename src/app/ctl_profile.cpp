@@ -29,7 +29,10 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
     s.englishInterface = ReadEnglishInterface(s.folders.settingsFile());
     const std::filesystem::path settingsFile = s.folders.settingsFile();
     if (verb == "export") {
-        if (!programming::ExportSettings(s, a[1], messages)) return kExitFailure;
+        if (!programming::ExportSettings(s, a[1], messages)) {
+            err << "kx700ctl: could not copy " << settingsFile.string() << " to " << a[1] << "\n";
+            return kExitFailure;
+        }
         out << "exported " << settingsFile.string() << " to " << a[1] << "\n";
         return kExitOk;
     }
@@ -38,7 +41,10 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
         // reason the profiles still came in is said after the message.
         s.profileNames = ReadProfileNames(settingsFile, s.englishInterface);
         const int before = messages.shown();
-        if (!programming::ImportSettings(s, a[1], messages)) return kExitFailure;
+        if (!programming::ImportSettings(s, a[1], messages)) {
+            err << "kx700ctl: nothing was imported from " << a[1] << "; " << settingsFile.string() << " is as it was\n";
+            return kExitFailure;
+        }
         out << "imported " << a[1] << " into " << settingsFile.string()
             << " (the file it replaced is kept as a backup beside it)"
             << (messages.shown() > before

@@ -80,7 +80,7 @@ bool ImportSettings(Session& s, const fs::path& chosen, MessageSink& messages) {
     if (!fs::equivalent(chosen, settingsFile, ec)) {
         BackUpSettingsFile(settingsFile);
         if (const Status st = fileio::ReplaceFile(settingsFile, *bytes); !st.ok()) {
-            messages.show("Error!");
+            messages.show("Error!\n" + st.message());
             return false;
         }
     }

@@ -2,9 +2,11 @@
 // be: the exit status and the message must say what was (not) done.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,106 @@ TEST_F(CtlTruth, ApplyNamesTheButtonsWhoseMacroIsMissing) {
               "programmed to do nothing: Shooter, button 2.\n");
     EXPECT_EQ(profile::ReadInt(config(), "Config2", "K1", 10), 0);
     EXPECT_EQ(profile::ReadInt(config(), "Config0", "K3", 10), 256);
+}
+
+// A command that cannot do what it says exits with 1 and names the file in
+// the way; one that did its work exits with 0.
+TEST_F(CtlTruth, CommandsOverABrokenMacroFolderFailAndNameTheFile) {
+    const fs::path macros = data / "skins" / "INI_EN" / "macro";
+    const fs::path exported = dir / "Sniper.dat";
+    fs::copy_file(macros / "Burst.dat", exported);
+    struct Situation {
+        const char* what;
+        std::function<void()> make;
+        fs::path named;
+    };
+    const Situation situations[] = {
+        {"no group list", [&] { fs::remove(macros / "macroGrp.ini"); }, macros / "macroGrp.ini"},
+        {"a group file of random bytes", [&] { testing::WriteBytes(macros / "Burst.dat", NoiseBytes(3000)); },
+         macros / "Burst.dat"},
+        {"a group file of other text", [&] { testing::WriteBytes(macros / "Burst.dat", "[Init]\r\nVER_SEL=1\r\n"); },
+         macros / "Burst.dat"},
+    };
+    const char* commands[] = {"settings",
+                              "get profile.1.button.1",
+                              "set pointer-speed=4",
+                              "apply",
+                              "macro groups",
+                              "macro list Office",
+                              "macro show Office Copy",
+                              "macro export Office out.dat",
+                              "macro import Sniper.dat"};
+    for (const Situation& situation : situations) {
+        SCOPED_TRACE(situation.what);
+        fs::remove_all(data / "skins" / "INI_EN");
+        fs::copy(stage / "skins" / "INI_EN", data / "skins" / "INI_EN", fs::copy_options::recursive);
+        situation.make();
+        for (const char* command : commands) {
+            SCOPED_TRACE(command);
+            fs::remove(state);
+            std::string args = command;
+            if (args.ends_with(".dat"))
+                args.replace(args.rfind(' ') + 1, std::string::npos, (dir / args.substr(args.rfind(' ') + 1)).string());
+            const CtlRun run = ctl("--sim-state " + state + " " + args);
+            EXPECT_EQ(run.code, 1) << run.out;
+            EXPECT_NE(run.err.find(situation.named.string()), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("macro reset"), std::string::npos) << "says what to do: " << run.err;
+            EXPECT_EQ(testing::ReadBytes(config()), factory) << "nothing written";
+            EXPECT_FALSE(fs::exists(state)) << "nothing sent to the mouse";
+            EXPECT_FALSE(fs::exists(macros / "Sniper.dat"));
+            EXPECT_FALSE(fs::exists(dir / "out.dat"));
+        }
+        // The way out it names works.
+        const CtlRun reset = ctl("macro reset");
+        EXPECT_EQ(reset.code, 0) << reset.err;
+        const CtlRun groups = ctl("macro groups");
+        EXPECT_EQ(groups.code, 0) << groups.err;
+        EXPECT_EQ(groups.out, "Office\nBurst\nBrowser\n");
+    }
+}
+
+// Writes into a folder that will not take them: exit 1 with the file named.
+// Root writes anywhere, so as root the program runs as nobody.
+TEST_F(CtlTruth, WritesIntoAReadOnlyFolderFailAndNameTheFile) {
+    std::string as;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(dir.path(), fs::perms::all);
+    }
+    const fs::path good = dir / "good.ini";
+    std::string goodBytes = factory;
+    goodBytes.replace(goodBytes.find("DPI_SPEED=5"), 11, "DPI_SPEED=7");
+    testing::WriteBytes(good, goodBytes);
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked);
+    fs::permissions(config().parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
+    fs::permissions(locked,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    struct Row {
+        std::string args;
+        std::vector<fs::path> named;
+    };
+    const Row rows[] = {
+        {"profile import " + good.string(), {good, config()}},
+        {"profile export " + (locked / "out.ini").string(), {config(), locked / "out.ini"}},
+        {"set pointer-speed=4", {config()}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        const std::string command = as + (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + r.args +
+                                    " </dev/null >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+        const int status = std::system(command.c_str());
+        const std::string err = testing::ReadBytes(dir / "err");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << err;
+        for (const fs::path& p : r.named) EXPECT_NE(err.find(p.string()), std::string::npos) << p << "\n" << err;
+        EXPECT_EQ(testing::ReadBytes(config()), factory);
+    }
+    EXPECT_FALSE(fs::exists(locked / "out.ini"));
+    fs::permissions(config().parent_path(), fs::perms::owner_all);
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
