@@ -114,12 +114,32 @@ bool ExportSettings(const Session& s, const fs::path& chosen, MessageSink& messa
     return true;
 }
 
+namespace {
+
+// The factory file is shipped data; one that holds no settings would reset
+// every button to "nothing".
+bool FactoryFileHoldsSettings(const Session& s, MessageSink& messages) {
+    const fs::path factory = s.folders.resetFile();
+    switch (InspectSettingsFile(factory)) {
+        case SettingsFileKind::Settings: return true;
+        case SettingsFileKind::Missing: messages.show("Error：ConfigReset.ini文件不存在!"); return false;
+        case SettingsFileKind::NoSettings: break;
+    }
+    messages.show(s.englishInterface
+                      ? factory.string() +
+                            " holds no settings: the factory settings that came with the program are "
+                            "damaged; install the program again."
+                      : factory.string() + " 不含任何设置：随程序安装的出厂设置已损坏，请重新安装程序。");
+    return false;
+}
+
+}  // namespace
+
 bool RestoreFactorySettingsFile(Session& s, MessageSink& messages) {
-    const fs::path factory = s.folders.resetFolder() / kResetFileName;
     const fs::path settingsFile = s.folders.settingsFile();
-    const std::optional<std::string> bytes = fileio::ReadWholeFile(factory);
-    const std::optional<profile::Snapshot> file = bytes ? profile::Snapshot::OfText(*bytes) : std::nullopt;
-    if (!file || !HoldsSettings(*file)) {
+    if (!FactoryFileHoldsSettings(s, messages)) return false;
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(s.folders.resetFile());
+    if (!bytes) {
         messages.show("Error：ConfigReset.ini文件不存在!");
         return false;
     }
@@ -144,6 +164,7 @@ bool ResetSettings(Session& s, MessageSink& messages) {
     // leave the profiles without names: the factory file replaces it whole.
     if (InspectSettingsFile(s.folders.settingsFile()) != SettingsFileKind::Settings)
         return RestoreFactorySettingsFile(s, messages);
+    if (!FactoryFileHoldsSettings(s, messages)) return false;
     BackUpSettingsFile(s.folders.settingsFile());
     bool restored = true;
     for (int slot : {3, 2, 1, 0}) {

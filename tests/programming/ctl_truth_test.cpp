@@ -165,6 +165,22 @@ TEST_F(CtlTruth, ProfileResetRestoresAFileWithoutSettingsWhole) {
     EXPECT_NE(run.out.find("button 0 (code 1): left click"), std::string::npos) << run.out;
 }
 
+// A damaged factory file would reset every button to "nothing": the reset
+// stops before it touches config.ini or keeps a backup.
+TEST_F(CtlTruth, ProfileResetFromAFactoryFileWithoutSettingsChangesNothing) {
+    const fs::path factoryFile = data / "skins" / "config" / "configReset.ini";
+    testing::WriteBytes(factoryFile, "");
+    for (const std::string& current : {factory, NoiseBytes(256)}) {
+        SCOPED_TRACE(current == factory ? "settings in config.ini" : "junk in config.ini");
+        testing::WriteBytes(config(), current);
+        const CtlRun run = ctl("profile reset");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("kx700ctl: " + factoryFile.string() + " "), std::string::npos) << run.err;
+        EXPECT_EQ(testing::ReadBytes(config()), current);
+        EXPECT_TRUE(Backups(config().parent_path()).empty());
+    }
+}
+
 TEST_F(CtlTruth, ApplyNamesTheButtonsWhoseMacroIsMissing) {
     ASSERT_TRUE(profile::WriteString(config(), "Config2", "K1", std::to_string(256 * 8)).ok());  // no group 7
     ASSERT_TRUE(profile::WriteString(config(), "Config0", "K3", std::to_string(256 * 1)).ok());  // Office/0
