@@ -29,14 +29,28 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
     s.englishInterface = ReadEnglishInterface(s.folders.settingsFile());
     const std::filesystem::path settingsFile = s.folders.settingsFile();
     if (verb == "export") {
-        if (!programming::ExportSettings(s, a[1], messages)) return kExitFailure;
+        if (!programming::ExportSettings(s, a[1], messages)) {
+            err << "kx700ctl: could not copy " << settingsFile.string() << " to " << a[1] << "\n";
+            return kExitFailure;
+        }
         out << "exported " << settingsFile.string() << " to " << a[1] << "\n";
         return kExitOk;
     }
     if (verb == "import") {
-        if (!programming::ImportSettings(s, a[1], messages)) return kExitFailure;
+        // The names of the interface language must be in the file; the
+        // reason the profiles still came in is said after the message.
+        s.profileNames = ReadProfileNames(settingsFile, s.englishInterface);
+        const int before = messages.shown();
+        if (!programming::ImportSettings(s, a[1], messages)) {
+            err << "kx700ctl: nothing was imported from " << a[1] << "; " << settingsFile.string() << " is as it was\n";
+            return kExitFailure;
+        }
         out << "imported " << a[1] << " into " << settingsFile.string()
-            << " (the file it replaced is kept as a backup beside it); kx700ctl apply programs the mouse\n";
+            << " (the file it replaced is kept as a backup beside it)"
+            << (messages.shown() > before
+                    ? "; it names no profiles in the interface language, so the old names were kept"
+                    : "")
+            << "; kx700ctl apply programs the mouse\n";
         return kExitOk;
     }
     programming::ResetSettings(s, messages);

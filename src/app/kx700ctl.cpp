@@ -13,6 +13,9 @@
 #include "app/ctl_profile.h"
 #include "app/ctl_program.h"
 #include "app/ctl_settings.h"
+#include "macro/files.h"
+#include "macro/groups.h"
+#include "platform/atomic_file.h"
 #include "platform/autostart.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -80,13 +83,64 @@ int CheckSettingsFile(const Options& o) {
         return kExitFailure;
     }
     const std::filesystem::path file = folders.settingsFile();
+    const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
+    const kx700::SettingsFileKind kind = kx700::InspectSettingsFile(file);
+    if (kind == kx700::SettingsFileKind::NoSettings) {
+        // profile import and reset are the ways out; macro commands need
+        // only the language.
+        if (o.command == "profile" || o.command == "macro" || !UsesSettings(o.command)) return -1;
+        std::cerr << "kx700ctl: the settings file " << file.string()
+                  << " holds no settings (it is empty or not a settings file), so nothing was done; run '" << self
+                  << " profile reset' to restore the factory settings (the file is kept as a backup beside it), or '"
+                  << self << " profile import FILE' to take a saved one\n";
+        return kExitFailure;
+    }
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return -1;
-    const std::string doctor = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() + " doctor" : "kx700ctl doctor";
+    if (kind == kx700::SettingsFileKind::Settings || std::filesystem::is_regular_file(file, ec)) return -1;
+    const std::string doctor = self + " doctor";
     std::cerr << "kx700ctl: the settings file " << file.string() << " is missing"
               << (NamedFolder(o) ? " (is that the right folder?)" : "") << "; run '" << doctor
               << "' to see what is missing and how to fix it\n";
     return kExitFailure;
+}
+
+// The macro groups of the interface language, for the commands that read
+// them. Without the group list every macro assignment would be programmed as
+// "nothing" (and an import would write a list that forgets the other groups);
+// a group file that is not one would read as a group of no macros. Either
+// way the command could not do what it says, so it does not start.
+int CheckMacroFolder(const Options& o) {
+    const bool macroReset = o.command == "macro" && o.args.size() == 1 && o.args[0] == "reset";
+    const bool reads = o.command == "settings" || o.command == "get" || o.command == "set" || o.command == "apply" ||
+                       o.command == "monitor" || (o.command == "macro" && !macroReset);
+    if (!reads) return -1;
+    kx700::Folders folders;
+    if (!kx700::FindFolders(o.dataDir, folders).ok()) return -1;  // said by CheckSettingsFile
+    const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
+    kx700::macro::MacroState m;
+    m.folders = kx700::macro::MacroFolders::For(folders, kx700::ReadEnglishInterface(folders.settingsFile()));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m.folders.groupListFile(), ec)) {
+        std::cerr << "kx700ctl: the macro group list " << m.folders.groupListFile().string()
+                  << " is missing, so nothing was done; run '" << self
+                  << " macro reset' to restore the factory macro groups\n";
+        return kExitFailure;
+    }
+    kx700::RecordingMessageSink quiet;
+    kx700::macro::LoadGroupList(m, quiet, kx700::macro::ListRepair::Leave);
+    for (int g = 0; g < m.groups.groupCount; ++g) {
+        const std::filesystem::path file = kx700::macro::GroupFile(m, g);
+        std::string why;
+        const std::optional<std::string> bytes = kx700::fileio::ReadWholeFile(file, &why);
+        if (bytes && kx700::macro::IsMacroGroupFile(*bytes)) continue;
+        std::cerr << "kx700ctl: the file " << file.string() << " of macro group '"
+                  << m.groups.groupNames[static_cast<std::size_t>(g)] << "' "
+                  << (bytes ? std::string("is not a macro group file") : "cannot be read: " + why)
+                  << ", so nothing was done; replace it with an exported group, or run '" << self
+                  << " macro reset' to restore the factory macro groups\n";
+        return kExitFailure;
+    }
+    return -1;
 }
 
 // The window beside this program is what the desktop starts.
@@ -117,6 +171,7 @@ int main(int argc, char** argv) {
     const Options& o = parsed.options;
     if (o.command.empty()) return Usage("no command given");
     if (const int rc = CheckSettingsFile(o); rc >= 0) return rc;
+    if (const int rc = CheckMacroFolder(o); rc >= 0) return rc;
 
     if (o.command == "settings") {
         std::vector<std::string> args = o.args;

@@ -3,6 +3,7 @@
 #include "device/protocol.h"
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "programming/macro_assignments.h"
 #include "settings/settings_file.h"
 
 namespace kx700::programming {
@@ -38,9 +39,10 @@ void EndWith(ApplyResult& r, const device::ReportTally& tally, const std::string
     }
 }
 
-std::string NotLoadedMessage(bool english) {
-    return english ? "The settings could not be read from config.ini, so the mouse was not programmed."
-                   : "无法读取设置文件 config.ini，未写入鼠标。";
+std::string NotLoadedMessage(bool english, const std::filesystem::path& file) {
+    return english ? "The settings could not be read from " + file.string() +
+                         ", so the mouse was not programmed. Reset restores the factory settings."
+                   : "无法读取设置文件 " + file.string() + "，未写入鼠标。“恢复默认”可恢复出厂设置。";
 }
 
 std::string DeviceFailedMessage(bool english, const std::string& why) {
@@ -79,7 +81,7 @@ PreparedApply PrepareApply(Session& s) {
     MessageSink& sink = *s.messages;
     if (!s.settingsLoaded) {
         r.end = ApplyEnd::SettingsNotLoaded;
-        sink.show(NotLoadedMessage(s.englishInterface));
+        sink.show(NotLoadedMessage(s.englishInterface, s.folders.settingsFile()));
         r = Ended(r, p.started);
         return p;
     }
@@ -104,6 +106,18 @@ PreparedApply PrepareApply(Session& s) {
                                                     .deviceNibble = s.deviceNibble,
                                                     .memoryBankBit = bank,
                                                     .sink = sink});
+    // The rule that programs "nothing" for a macro that does not exist stays,
+    // but the user hears which buttons it takes before anything is written.
+    std::vector<SlotButton> missing;
+    for (int slot : kUserProfileSlots) {
+        for (int b = 0; b < kButtons; ++b) {
+            const auto ps = static_cast<std::size_t>(slot);
+            const auto k = static_cast<std::size_t>(b);
+            if (macro::MacroRef::IsUser(s.settings.buttonAssign[ps][k]) && built.record.buttonAssign[ps][k] == 0)
+                missing.push_back({slot, b});
+        }
+    }
+    if (!missing.empty()) sink.show(MissingMacroMessage(missing, s.englishInterface, s.profileNames));
     // The record and the tables change before anything is written, whatever
     // the writes then do.
     s.settings.buttonAssign = built.record.buttonAssign;

@@ -58,7 +58,9 @@ void LoadSettingsData(Session& s, MessageSink& sink, std::optional<bool> english
     const auto settingsFile = s.folders.settingsFile();
     s.currentProfile = ReadCurrentProfile(settingsFile);
     s.englishInterface = english.value_or(ReadEnglishInterface(settingsFile));
-    s.settingsLoaded = LoadAllProfiles(s.settings, s.folders.settingsFolder(), sink);
+    s.settingsFileKind = InspectSettingsFile(settingsFile);
+    s.settingsLoaded = s.settingsFileKind != SettingsFileKind::NoSettings &&
+                       LoadAllProfiles(s.settings, s.folders.settingsFolder(), sink);
     s.profileNames = ReadProfileNames(settingsFile, s.englishInterface);
 }
 

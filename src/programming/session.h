@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/system_mouse.h"
 #include "settings/mouse_settings.h"
+#include "settings/settings_file.h"
 
 namespace kx700 {
 
@@ -106,6 +107,10 @@ struct Session {
     // an import or reset filled it). A record that was never loaded is all
     // zeros: applying it would leave the mouse without even a left click.
     bool settingsLoaded = false;
+    // What config.ini held when it was last read: a file that holds no
+    // settings is never read into the record (the window offers the factory
+    // settings instead, kx700ctl refuses).
+    SettingsFileKind settingsFileKind = SettingsFileKind::Missing;
 };
 
 // Republishes the host view from the record and the last apply's tables; the
@@ -128,7 +133,9 @@ void LoadMacroData(Session& s, MessageSink& messages, macro::ListRepair repair =
 // The settings half of start-up: CurConfig, the language (`english`, when
 // given, is this run's language and VER_SEL is left alone), the four profiles
 // in order (`settingsLoaded` tells whether all four could be read), the
-// profile names of the language.
+// profile names of the language. A file that holds no settings is not read
+// and says nothing here: `settingsFileKind` tells the caller, whose words
+// (a question in the window, a refusal in kx700ctl) say what to do.
 void LoadSettingsData(Session& s, MessageSink& messages, std::optional<bool> english = std::nullopt);
 
 // Takes the mouse at `devicePath` for this process before anything is sent to

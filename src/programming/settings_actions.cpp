@@ -49,6 +49,11 @@ std::string EditProfileName(Session& s, int i, const std::string& text, MessageS
     return shown;
 }
 
+std::string NoSettingsInFile(const fs::path& file, bool english) {
+    return english ? file.string() + " holds no settings: choose a settings file that Export saved."
+                   : file.string() + " 不含任何设置：请选择由“导出”保存的设置文件。";
+}
+
 bool ImportSettings(Session& s, const fs::path& chosen, MessageSink& messages) {
     const fs::path settingsFile = s.folders.settingsFile();
     std::error_code ec;
@@ -63,23 +68,34 @@ bool ImportSettings(Session& s, const fs::path& chosen, MessageSink& messages) {
         return false;
     }
     // The file is judged before it replaces anything: a file that is not a
-    // settings file would otherwise leave every button blank. Its own names,
-    // read from the bytes that would be copied, are the test.
+    // settings file would otherwise leave every button blank. What is judged
+    // is the bytes that would be copied.
     const std::optional<profile::Snapshot> file = profile::Snapshot::OfText(*bytes);
-    const std::array<std::string, 3> imported =
-        file ? ProfileNamesIn(*file, s.englishInterface) : std::array<std::string, 3>{};
-    if (!file || !std::ranges::all_of(imported, [](const std::string& n) { return !n.empty(); })) {
-        messages.show("File version error!");
+    if (!file || !HoldsSettings(*file)) {
+        messages.show("File version error!\n" + NoSettingsInFile(chosen, s.englishInterface));
         return false;
     }
+    const std::array<std::string, 3> imported = ProfileNamesIn(*file, s.englishInterface);
+    const bool named = std::ranges::all_of(imported, [](const std::string& n) { return !n.empty(); });
     if (!fs::equivalent(chosen, settingsFile, ec)) {
         BackUpSettingsFile(settingsFile);
         if (const Status st = fileio::ReplaceFile(settingsFile, *bytes); !st.ok()) {
-            messages.show("Error!");
+            messages.show("Error!\n" + st.message());
             return false;
         }
     }
-    s.profileNames = imported;
+    if (named) {
+        s.profileNames = imported;
+    } else {
+        // The profiles are taken, the names stay; they are written into the
+        // new file too, or the next start would find the profiles unnamed.
+        profile::Batch names(settingsFile);
+        for (int i = 0; i < 3; ++i)
+            names.set("Init", ProfileNameKey(i, s.englishInterface), s.profileNames[static_cast<std::size_t>(i)]);
+        if (const Status st = names.commit(); !st.ok()) messages.show(st.message());
+        messages.show("File version error!");
+    }
+    s.settingsFileKind = SettingsFileKind::Settings;
     s.settingsLoaded = LoadAllProfiles(s.settings, s.folders.settingsFolder(), messages);
     return true;
 }
@@ -98,7 +114,57 @@ bool ExportSettings(const Session& s, const fs::path& chosen, MessageSink& messa
     return true;
 }
 
+namespace {
+
+// The factory file is shipped data; one that holds no settings would reset
+// every button to "nothing".
+bool FactoryFileHoldsSettings(const Session& s, MessageSink& messages) {
+    const fs::path factory = s.folders.resetFile();
+    switch (InspectSettingsFile(factory)) {
+        case SettingsFileKind::Settings: return true;
+        case SettingsFileKind::Missing: messages.show("Error：ConfigReset.ini文件不存在!"); return false;
+        case SettingsFileKind::NoSettings: break;
+    }
+    messages.show(s.englishInterface
+                      ? factory.string() +
+                            " holds no settings: the factory settings that came with the program are "
+                            "damaged; install the program again."
+                      : factory.string() + " 不含任何设置：随程序安装的出厂设置已损坏，请重新安装程序。");
+    return false;
+}
+
+}  // namespace
+
+bool RestoreFactorySettingsFile(Session& s, MessageSink& messages) {
+    const fs::path settingsFile = s.folders.settingsFile();
+    if (!FactoryFileHoldsSettings(s, messages)) return false;
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(s.folders.resetFile());
+    if (!bytes) {
+        messages.show("Error：ConfigReset.ini文件不存在!");
+        return false;
+    }
+    BackUpSettingsFile(settingsFile);
+    if (const Status st = fileio::ReplaceFile(settingsFile, *bytes); !st.ok()) {
+        messages.show(st.message());
+        return false;
+    }
+    // The interface stays in the language it is shown in.
+    if (const Status st = profile::WriteString(settingsFile, "Init", "VER_SEL", s.englishInterface ? "1" : "0");
+        !st.ok())
+        messages.show(st.message());
+    s.currentProfile = ReadCurrentProfile(settingsFile);
+    s.settingsFileKind = InspectSettingsFile(settingsFile);
+    s.settingsLoaded = LoadAllProfiles(s.settings, s.folders.settingsFolder(), messages);
+    ReloadProfileNames(s);
+    return s.settingsLoaded;
+}
+
 bool ResetSettings(Session& s, MessageSink& messages) {
+    // Slot by slot into a file without settings would keep its junk and
+    // leave the profiles without names: the factory file replaces it whole.
+    if (InspectSettingsFile(s.folders.settingsFile()) != SettingsFileKind::Settings)
+        return RestoreFactorySettingsFile(s, messages);
+    if (!FactoryFileHoldsSettings(s, messages)) return false;
     BackUpSettingsFile(s.folders.settingsFile());
     bool restored = true;
     for (int slot : {3, 2, 1, 0}) {

@@ -99,7 +99,37 @@ void WriteSlot(profile::Batch& b, const MouseSettings& s, int slot) {
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kProfileSlots; }
 
+// No value can hold a line end, so this default tells a missing key from any
+// present one, an empty value included.
+constexpr std::string_view kAbsent = "\n";
+
+bool HasKey(const profile::Snapshot& f, std::string_view section, const std::string& key) {
+    return f.readView(section, key, kAbsent, kAbsent.size() + 1) != kAbsent;
+}
+
 }  // namespace
+
+bool HoldsSettings(const profile::Snapshot& f) {
+    if (!f.exists()) return false;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        const std::string section = SectionOf(slot);
+        if (HasKey(f, section, "WHEEL_STATUS")) return true;
+        for (int i = 0; i < kMemorySlots; ++i) {
+            if (i < kButtons && HasKey(f, section, Indexed("K", i))) return true;
+            if (HasKey(f, section, Indexed("LED_REACT_EN", i)) || HasKey(f, section, Indexed("LED_REACT_TYPE", i)))
+                return true;
+        }
+    }
+    return false;
+}
+
+SettingsFileKind InspectSettingsFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return SettingsFileKind::Missing;
+    const profile::Snapshot f(file);
+    if (!f.exists()) return SettingsFileKind::Missing;
+    return HoldsSettings(f) ? SettingsFileKind::Settings : SettingsFileKind::NoSettings;
+}
 
 bool LoadProfile(MouseSettings& s, const std::filesystem::path& folder, int slot, bool fromReset,
                  MessageSink& messages) {

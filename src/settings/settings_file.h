@@ -19,6 +19,13 @@ class Snapshot;
 inline constexpr std::string_view kSettingsFileName = "config.ini";
 inline constexpr std::string_view kResetFileName = "configReset.ini";
 
+// What a file meant to be config.ini holds. A file without a single key of a
+// profile section (empty, random bytes, a picture, some other INI file) would
+// read as a record of zeros: every button "nothing", the left click included.
+enum class SettingsFileKind { Missing, NoSettings, Settings };
+SettingsFileKind InspectSettingsFile(const std::filesystem::path& file);
+bool HoldsSettings(const profile::Snapshot& file);
+
 // Reads profile slot `slot` (its own section) and every shared value from
 // folder/config.ini, or folder/configReset.ini when fromReset is set. A missing
 // file shows its message and leaves the record unchanged (returns false); so

@@ -14,6 +14,7 @@
 #include "macro/editor.h"
 #include "macro/event_text.h"
 #include "macro/recorder.h"
+#include "programming/macro_assignments.h"
 #include "programming/session.h"
 #include "skin/layout.h"
 #include "ui/page_host.h"
@@ -111,6 +112,9 @@ private:
     void recordingEnded();
     void newMacro();
     void deleteMacro();
+    // Assignments follow the macros that moved up; the user hears which
+    // buttons lost theirs.
+    void followRemoval(const programming::MacroRemoval& removal);
     void runModeChoice(int area);
     void importGroup();
     void exportGroup();

@@ -8,6 +8,7 @@
 
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "programming/macro_assignments.h"
 #include "ui/apply_indicators.h"
 #include "ui/areas.h"
 #include "ui/control_style.h"
@@ -95,9 +96,20 @@ void MacroPage::deleteGroup() {
     const std::string question =
         english ? "Delete the macro group \"" + name + "\" and its file?" : "删除宏组“" + name + "”及其文件吗？";
     if (!messages_.confirm(question, english ? "Yes" : "是", english ? "No" : "否")) return;
+    const int group = m.groups.currentGroup;
     if (!macro::DeleteGroup(m, messages_)) return;
     FillMacroList();
     ShowNames();
+    followRemoval({.group = group});
+}
+
+void MacroPage::followRemoval(const programming::MacroRemoval& removal) {
+    const programming::FollowResult followed = programming::FollowMacroRemoval(session_, removal);
+    if (!followed.saved.ok()) messages_.show(followed.saved.message());
+    if (const std::string said =
+            programming::RemovedMacroMessage(followed.cleared, session_.englishInterface, session_.profileNames);
+        !said.empty())
+        messages_.show(said);
 }
 
 void MacroPage::newMacro() {
@@ -128,6 +140,8 @@ void MacroPage::deleteMacro() {
     if (recorder_.recording || !macroList_ || macroList_->count() == 0) return;
     const int s = macroList_->currentRow();
     if (s < 0 || m.groups.groupCount <= 0) return;
+    const int group = m.groups.currentGroup;
+    const int countBefore = m.table.macroCount;
     macro::DeleteMacro(m.table, s);
     {
         const QSignalBlocker quiet(macroList_);
@@ -144,9 +158,12 @@ void MacroPage::deleteMacro() {
             repeatCountEdit_->setEnabled(false);
         }
     }
-    if (const Status st = macro::SaveAllMacros(currentGroupFile(), m.table); !st.ok()) messages_.show(st.message());
+    const Status saved = macro::SaveAllMacros(currentGroupFile(), m.table);
+    if (!saved.ok()) messages_.show(saved.message());
     macro::ReadAllMacroNames(m.folders.macroFolder, m.groups);
     ShowSelectedMacro();
+    // Only a file that lost the macro moves the later ones up.
+    if (saved.ok() && m.table.macroCount < countBefore) followRemoval({.group = group, .macro = s});
 }
 
 void MacroPage::runModeChoice(int area) {

@@ -90,6 +90,11 @@ void MainPage::ExportSettings() {
 void MainPage::ResetSettings() {
     host_.note({});
     const bool restored = programming::ResetSettings(session_, messages_);
+    // A file without settings is replaced whole, names included.
+    SetProfileKeyNames(host_.skin, session_.profileNames);
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (edits_[i]) edits_[i]->setText(QString::fromStdString(session_.profileNames[i]));
+    }
     PublishHostView(session_);
     if (restored) host_.note(DoneNote(DoneAction::Reset, session_.englishInterface));
     host_.repaint(false);

@@ -18,6 +18,7 @@
 #include "platform/autostart.h"
 #include "platform/profile.h"
 #include "programming/apply.h"
+#include "programming/settings_actions.h"
 #include "settings/settings_file.h"
 #include "ui/about_dlg.h"
 #include "ui/apply_indicators.h"
@@ -36,6 +37,26 @@
 
 namespace kx700::ui {
 namespace fs = std::filesystem;
+
+namespace {
+
+// A config.ini without settings came from outside the program (a cut copy, a
+// wrong file put in its place), so the language it would name is unknown:
+// the question is asked in both. No keeps the file and applies nothing.
+void OfferFactorySettings(Session& s, MessageSink& messages) {
+    const std::string file = s.folders.settingsFile().string();
+    const std::string question =
+        "The settings file " + file +
+        " holds no settings (it is empty or not a settings file), so the mouse cannot be programmed from it.\n"
+        "Restore the factory settings? The file is kept as a backup beside it.\n\n"
+        "设置文件 " +
+        file +
+        " 不含任何设置（为空或不是设置文件），无法据此写入鼠标。\n"
+        "恢复出厂设置吗？原文件将作为备份保存在旁边。";
+    if (messages.confirm(question, "Yes / 是", "No / 否")) programming::RestoreFactorySettingsFile(s, messages);
+}
+
+}  // namespace
 
 bool HideSwitch(const std::string& commandLine) {
     const auto dash = commandLine.rfind('-');
@@ -162,6 +183,7 @@ void CORV_ZOvizaDlg::loadSkins() {
 bool CORV_ZOvizaDlg::OnInitDialog() {
     Session& s = session_;
     LoadSettingsData(s, messages_, options_.english);
+    if (s.settingsFileKind == SettingsFileKind::NoSettings) OfferFactorySettings(s, messages_);
     links_ = ReadWebLinks(s.folders.webLinksFile());
     fonts_ = MakeFonts(s.englishInterface, options_.displayScale);
     setFont(fonts_.label);

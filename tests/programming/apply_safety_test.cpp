@@ -97,6 +97,33 @@ TEST(ApplySafety, ARecordThatWasNeverLoadedNeverReachesTheMouse) {
     }
 }
 
+// A macro that does not exist is programmed as "nothing", as always; the
+// buttons it takes are named before a single memory write goes out, and
+// slot 1, which the apply clears anyway, is not among them.
+TEST(ApplySafety, MissingMacrosAreNamedBeforeAnythingIsWritten) {
+    SessionFixture f;
+    Session& s = f.s();
+    ASSERT_EQ(s.macros.groups.groupCount, 3);
+    f.assign(2, 1, macro::MacroRef::UserValue(7, 0));   // no such group
+    f.assign(3, 4, macro::MacroRef::UserValue(1, 19));  // no such macro
+    f.assign(1, 0, macro::MacroRef::UserValue(7, 0));
+    f.assign(0, 3, macro::MacroRef::UserValue(1, 0));  // exists
+    f.messages.clear();
+    const std::size_t reportsBefore = f.mouse->log().size();
+    programming::PreparedApply p = programming::PrepareApply(s);
+    EXPECT_EQ(f.messages.messages(),
+              std::vector<std::string>{"These buttons name a macro that does not exist in this language's macro "
+                                       "groups and are programmed to do nothing: Shooter, button 2; Media, button 5."});
+    EXPECT_LE(f.mouse->log().size(), reportsBefore + 2) << "only the status read went out";
+    EXPECT_EQ(f.mouse->firmware().finishes, 0u);
+    programming::WriteApplyImage(s.link, p);
+    const programming::ApplyResult r = programming::FinishApply(s, p);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_EQ(s.settings.buttonAssign[2][1], 0);
+    EXPECT_EQ(s.settings.buttonAssign[3][4], 0);
+    EXPECT_EQ(s.settings.buttonAssign[0][3], macro::MacroRef::UserValue(1, 0));
+}
+
 TEST(ApplySafety, ASaveThatFailsIsReportedAndLeavesTheFile) {
     struct Case {
         const char* what;

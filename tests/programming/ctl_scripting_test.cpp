@@ -251,10 +251,15 @@ TEST_F(CtlScript, ProfileCommandsDoWhatTheWindowDoes) {
     testing::WriteBytes(dir / "bad.ini", "[ShareData]\r\nFIRE_TIME=5\r\n");
     r = ctl("profile import " + (dir / "bad.ini").string());
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "kx700ctl: File version error!\n");
+    EXPECT_EQ(
+        r.err,
+        "kx700ctl: File version error!\n" + (dir / "bad.ini").string() +
+            " holds no settings: choose a settings file that Export saved.\nkx700ctl: nothing was imported from " +
+            (dir / "bad.ini").string() + "; " + config().string() + " is as it was\n");
     r = ctl("profile import " + (dir / "missing.ini").string());
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "kx700ctl: Error!\n");
+    EXPECT_EQ(r.err, "kx700ctl: Error!\nkx700ctl: nothing was imported from " + (dir / "missing.ini").string() + "; " +
+                         config().string() + " is as it was\n");
     EXPECT_EQ(ReadBytes(config()), before);
 
     // Reset: the factory settings, as the window's reset leaves them.

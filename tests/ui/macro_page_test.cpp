@@ -13,6 +13,7 @@
 #include "macro/groups.h"
 #include "macro/value_format.h"
 #include "platform/profile.h"
+#include "settings/settings_file.h"
 #include "skin/images.h"
 #include "ui/apply_indicators.h"
 #include "ui/editable_list.h"
@@ -747,6 +748,142 @@ TEST(MacroPageRecording, TheRecordingNoticeClosesFromTheKeyboardAndTheKeyIsNotRe
     ASSERT_EQ(r.eventCount, 2);
     EXPECT_EQ(r.eventCode[0], 0x04);
     EXPECT_EQ(r.eventCode[1], 0x04);
+}
+
+// Assignments name macros by position: deleting a group or a macro moves the
+// later ones up, and every button that played one of them keeps playing it,
+// in all four profile slots of the record and of config.ini. Buttons that
+// played what was deleted do nothing now, and the user is told which.
+TEST(MacroPage, AssignmentsFollowTheirMacrosWhenAGroupOrAMacroIsDeleted) {
+    using macro::MacroRef;
+    struct Assigned {
+        int slot, button;
+        std::int32_t value;  // before the deletion
+        std::int32_t after;
+    };
+    struct Case {
+        const char* what;
+        int group;  // the current group when the delete button is pressed
+        int macro;  // -1: the group
+        std::vector<Assigned> assigned;
+        std::string told;
+    };
+    const auto V = MacroRef::UserValue;
+    const Case cases[] = {
+        {"group Burst",
+         1,
+         -1,
+         {{0, 3, V(0, 1), V(0, 1)},  // before the group
+          {2, 4, V(1, 0), 0},        // in it
+          {3, 5, V(1, 2), 0},
+          {3, 6, V(2, 1), V(1, 1)},  // after it
+          {0, 6, V(2, 0), V(1, 0)},
+          {1, 2, V(2, 0), V(1, 0)},  // slot 1 too, though the apply clears it
+          {2, 0, 1, 1},              // no macro
+          {3, 2, 40, 40}},           // a constant macro
+         "These buttons played a deleted macro and now do nothing: Shooter, button 5; Media, button 6."},
+        {"macro Office/Paste",
+         0,
+         1,
+         {{0, 3, V(0, 0), V(0, 0)},  // before the macro
+          {2, 2, V(0, 1), 0},        // the macro
+          {3, 1, V(0, 2), V(0, 1)},  // after it
+          {0, 5, V(0, 6), V(0, 5)},
+          {0, 4, V(1, 2), V(1, 2)}},  // another group's
+         "These buttons played a deleted macro and now do nothing: Shooter, button 3."},
+        {"macro Browser/3, nothing lost", 2, 3, {{3, 4, V(2, 4), V(2, 3)}, {2, 1, V(2, 2), V(2, 2)}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroPage f;
+        const macro::GroupDirectory before = f.session.macros.groups;
+        auto nameOf = [](const macro::GroupDirectory& g, std::int32_t v) {
+            const MacroRef r = MacroRef::FromAssignment(v);
+            return g.macroNames[static_cast<std::size_t>(r.group)][static_cast<std::size_t>(r.index)];
+        };
+        for (const Assigned& a : c.assigned)
+            f.session.settings.buttonAssign[static_cast<std::size_t>(a.slot)][static_cast<std::size_t>(a.button)] =
+                a.value;
+        ASSERT_TRUE(SaveProfiles(f.session.settings, f.config(), std::array{0, 1, 2, 3}).ok());
+        // An unapplied edit: config.ini keeps its own value, renumbered too.
+        f.session.settings.buttonAssign[3][0] = 1;
+        ASSERT_TRUE(profile::WriteString(f.config(), "Config3", "K0", std::to_string(V(2, 5))).ok());
+
+        f.session.macros.groups.currentGroup = c.group;
+        f.window->macroPage().GroupChosen(0, -1);
+        f.messages.clear();
+        f.messages.answer(true);
+        if (c.macro >= 0) {
+            f.list("macroList")->setCurrentRow(c.macro);
+            ClickArea(*f.window, Page::Macro, 7);
+        } else {
+            ClickArea(*f.window, Page::Macro, 3);
+        }
+        const macro::GroupDirectory& now = f.session.macros.groups;
+        ASSERT_EQ(now.groupCount, before.groupCount - (c.macro < 0 ? 1 : 0));
+        for (const Assigned& a : c.assigned) {
+            SCOPED_TRACE(::testing::Message() << "slot " << a.slot << " button " << a.button);
+            EXPECT_EQ(
+                f.session.settings.buttonAssign[static_cast<std::size_t>(a.slot)][static_cast<std::size_t>(a.button)],
+                a.after);
+            EXPECT_EQ(
+                profile::ReadInt(f.config(), "Config" + std::to_string(a.slot), "K" + std::to_string(a.button), 10),
+                a.after);
+            if (MacroRef::IsUser(a.after)) {
+                EXPECT_EQ(nameOf(now, a.after), nameOf(before, a.value)) << "the same macro";
+            }
+        }
+        EXPECT_EQ(f.session.settings.buttonAssign[3][0], 1) << "the unapplied edit stays";
+        const std::int32_t fileAfter = profile::ReadInt(f.config(), "Config3", "K0", 10);
+        if (c.macro < 0) {
+            EXPECT_EQ(fileAfter, V(1, 5));
+        } else if (c.group == 2 && c.macro < 5) {
+            EXPECT_EQ(fileAfter, V(2, 4));
+        } else {
+            EXPECT_EQ(fileAfter, V(2, 5));
+        }
+        const std::vector<std::string> expected =
+            c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told};
+        EXPECT_EQ(f.messages.messages(), expected);
+        for (std::size_t b = 0; b < kButtons; ++b)
+            EXPECT_EQ(f.session.hostView.buttonAssign[2][b].load(), f.session.settings.buttonAssign[2][b]);
+
+        // Nothing is missing any more: the apply says nothing and programs
+        // what the record holds.
+        f.messages.clear();
+        const auto result = f.applyAndWait();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->succeeded());
+        EXPECT_TRUE(f.messages.messages().empty()) << f.messages.messages().front();
+    }
+}
+
+// A macro the current language does not have (here: a group only the English
+// folder has) is programmed as "nothing", as always, but the window says
+// which buttons before anything is written.
+TEST(MacroPage, AnApplyNamesTheButtonsWhoseMacroIsMissingBeforeItWrites) {
+    WindowFixture f;
+    const fs::path en = f.dir / "skins" / "INI_EN" / "macro";
+    fs::copy_file(en / "Burst.dat", en / "Extra.dat");
+    ASSERT_TRUE(profile::WriteString(en / "macroGrp.ini", "MACRO_GROUP_NUM", "macGrpNum", "4").ok());
+    ASSERT_TRUE(profile::WriteString(en / "macroGrp.ini", "MACRO_GROUP_NAME", "3", "Extra").ok());
+    ASSERT_TRUE(f.start());
+    ASSERT_EQ(f.session.macros.groups.groupCount, 4);
+    f.session.settings.buttonAssign[0][3] = macro::MacroRef::UserValue(3, 1);
+    f.session.settings.buttonAssign[3][6] = macro::MacroRef::UserValue(3, 0);
+    f.session.settings.buttonAssign[2][4] = macro::MacroRef::UserValue(0, 0);  // 办公 has it
+    f.window->SwitchLanguage(false);
+    ASSERT_EQ(f.session.macros.groups.groupCount, 3);
+    f.messages.clear();
+    const auto result = f.applyAndWait();
+    ASSERT_TRUE(result.has_value());
+    const auto said = f.messages.messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "以下按键所用的宏在当前语言的宏组中不存在，将写入为“无”：默认 按键4；影音 按键7。");
+    EXPECT_EQ(f.session.settings.buttonAssign[0][3], 0);
+    EXPECT_EQ(f.session.settings.buttonAssign[3][6], 0);
+    EXPECT_EQ(f.session.settings.buttonAssign[2][4], macro::MacroRef::UserValue(0, 0));
+    EXPECT_TRUE(result->succeeded());
 }
 
 }  // namespace

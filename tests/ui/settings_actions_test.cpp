@@ -54,7 +54,8 @@ TEST(SettingsActions, ImportGoodFileWithoutNamesAndMissingFile) {
     EXPECT_EQ(testing::ReadBytes(backups[0]), before);
     EXPECT_TRUE(f.messages.messages().empty());
 
-    // Without names: refused before anything is replaced; the names stay.
+    // Without one of the names: the profiles come in, the names stay (and
+    // are kept in the new config.ini).
     const fs::path nameless = f.dir / "nameless.ini";
     std::string text = testing::ReadBytes(good);
     text.replace(text.find("ConfigName3_EN="), 15, "Unrelated_KEY=");
@@ -62,8 +63,10 @@ TEST(SettingsActions, ImportGoodFileWithoutNamesAndMissingFile) {
     f.chooser.answer = nameless;
     ClickArea(*f.window, Page::Main, 14);
     EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"File version error!"});
-    EXPECT_EQ(testing::ReadBytes(original), testing::ReadBytes(good));
+    EXPECT_EQ(profile::ReadString(original, "Init", "Unrelated_KEY", "", 15), "Media") << "the file was taken";
+    EXPECT_EQ(profile::ReadString(original, "Init", "ConfigName2_EN", "", 15), "Sniper");
     EXPECT_EQ(f.session.profileNames[1], "Sniper");
+    testing::WriteBytes(original, testing::ReadBytes(good));
 
     f.messages.clear();
     f.chooser.answer = f.dir / "missing.ini";
@@ -104,19 +107,23 @@ TEST(SettingsActions, ImportTakesOnlySettingsFilesOfTheInterfaceLanguage) {
     }
     std::string oneEmpty = valid;
     oneEmpty.replace(oneEmpty.find("ConfigName2_EN=Sniper"), 21, "ConfigName2_EN=");
+    enum Taken { Refused, ProfilesOnly, Whole };
     struct Row {
         const char* what;
         std::string bytes;
-        bool imported;
+        Taken taken;
     };
     for (const Row& r : {
-             Row{"junk text", "This is not a settings file.\r\nJust words.\r\n", false},
-             Row{"binary with NUL bytes", std::string(kPngStart, sizeof kPngStart - 1), false},
-             Row{"settings text with a malformed byte", valid + "; \xC3\x28\r\n", false},
-             Row{"names only in the other language", chineseOnly, false},
-             Row{"one name empty", oneEmpty, false},
-             Row{"valid, UTF-16LE", Utf16LE(valid), true},
-             Row{"valid", valid, true},
+             Row{"empty", "", Refused},
+             Row{"junk text", "This is not a settings file.\r\nJust words.\r\n", Refused},
+             Row{"binary with NUL bytes", std::string(kPngStart, sizeof kPngStart - 1), Refused},
+             Row{"settings text with a malformed byte", valid + "; \xC3\x28\r\n", Refused},
+             Row{"names, no profile key", "[Init]\r\nConfigName1_EN=A\r\nConfigName2_EN=B\r\nConfigName3_EN=C\r\n",
+                 Refused},
+             Row{"names only in the other language", chineseOnly, ProfilesOnly},
+             Row{"one name empty", oneEmpty, ProfilesOnly},
+             Row{"valid, UTF-16LE", Utf16LE(valid), Whole},
+             Row{"valid", valid, Whole},
          }) {
         SCOPED_TRACE(r.what);
         Started f;
@@ -127,7 +134,16 @@ TEST(SettingsActions, ImportTakesOnlySettingsFilesOfTheInterfaceLanguage) {
         testing::WriteBytes(chosen, r.bytes);
         f.chooser.answer = chosen;
         ClickArea(*f.window, Page::Main, 14);
-        if (r.imported) {
+        if (r.taken == ProfilesOnly) {
+            // The profiles are the file's, the names stay the user's.
+            EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"File version error!"});
+            EXPECT_EQ(Backups(f.config().parent_path()).size(), 1u);
+            EXPECT_EQ(f.session.settings.pointerSpeed, 7);
+            EXPECT_EQ(f.session.profileNames[1], "Shooter");
+            EXPECT_EQ(f.window->skin().functionNames[20], "Shooter");
+            EXPECT_EQ(f.nameBox(1)->text(), QStringLiteral("Shooter"));
+            EXPECT_EQ(profile::ReadString(f.config(), "Init", "ConfigName2_EN", "", 15), "Shooter");
+        } else if (r.taken == Whole) {
             EXPECT_TRUE(f.messages.messages().empty());
             EXPECT_EQ(testing::ReadBytes(f.config()), r.bytes);
             EXPECT_EQ(Backups(f.config().parent_path()).size(), 1u);
@@ -136,7 +152,9 @@ TEST(SettingsActions, ImportTakesOnlySettingsFilesOfTheInterfaceLanguage) {
             EXPECT_EQ(f.window->skin().functionNames[20], "Sniper");
             EXPECT_EQ(f.nameBox(1)->text(), QStringLiteral("Sniper"));
         } else {
-            EXPECT_EQ(f.messages.messages(), std::vector<std::string>{"File version error!"});
+            EXPECT_EQ(f.messages.messages(),
+                      std::vector<std::string>{"File version error!\n" + chosen.string() +
+                                               " holds no settings: choose a settings file that Export saved."});
             EXPECT_EQ(testing::ReadBytes(f.config()), factory) << "config.ini is left alone";
             EXPECT_TRUE(Backups(f.config().parent_path()).empty()) << "and so are its backups";
             EXPECT_EQ(f.session.settings, before) << "nothing is loaded";
@@ -328,6 +346,65 @@ TEST(SettingsActions, WithoutASettingsFileNothingIsAppliedUntilAReset) {
     EXPECT_TRUE(f.messages.messages().empty()) << f.messages.messages().front();
     EXPECT_EQ(f.mouse->firmware().finishes, 1u);
     EXPECT_NE(f.mouse->memory()[0x08], 0) << "the left button is not blank";
+}
+
+// A config.ini that holds no settings is never read into the record: the
+// window asks, in both languages since the file names none, whether the
+// factory settings should replace it. No leaves the file and the mouse alone;
+// yes keeps the file as a backup and makes Apply work.
+TEST(SettingsActions, AConfigIniWithoutSettingsOffersTheFactorySettings) {
+    std::string noise;
+    for (unsigned i = 0; i < 2048; ++i) noise.push_back(static_cast<char>((i * 2654435761u) >> 13));
+    struct Row {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Row& r :
+         {Row{"empty", ""}, Row{"random bytes", noise},
+          Row{"binary with NUL bytes", std::string(kPngStart, sizeof kPngStart - 1)},
+          Row{"INI text without a profile key", "[Init]\r\nVER_SEL=1\r\n[ShareData]\r\nDPI_SPEED=3\r\n"}}) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (yes ? ", yes" : ", no"));
+            WindowFixture f;
+            testing::WriteBytes(f.config(), r.bytes);
+            f.messages.answer(yes);
+            ASSERT_TRUE(f.start());
+            const auto questions = f.messages.questions();
+            ASSERT_EQ(questions.size(), 1u);
+            const std::string& q = questions[0].text;
+            EXPECT_NE(q.find(f.config().string() + " holds no settings"), std::string::npos) << q;
+            EXPECT_NE(q.find("Restore the factory settings?"), std::string::npos) << q;
+            EXPECT_NE(q.find("设置文件 " + f.config().string() + " 不含任何设置"), std::string::npos) << q;
+            EXPECT_NE(q.find("恢复出厂设置吗？"), std::string::npos) << q;
+            const std::size_t reportsAtStart = f.mouse->log().size();
+            if (!yes) {
+                EXPECT_FALSE(f.session.settingsLoaded);
+                EXPECT_TRUE(f.messages.messages().empty()) << f.messages.messages().front();
+                ClickArea(*f.window, Page::Main, 3);  // Apply
+                ASSERT_EQ(f.messages.messages().size(), 1u);
+                const std::string said = f.messages.messages()[0];
+                EXPECT_NE(said.find(f.config().string()), std::string::npos) << said;
+                EXPECT_TRUE(said.find("not programmed") != std::string::npos ||
+                            said.find("未写入鼠标") != std::string::npos)
+                    << said;
+                EXPECT_EQ(f.mouse->log().size(), reportsAtStart) << "nothing was sent to the mouse";
+                EXPECT_EQ(testing::ReadBytes(f.config()), r.bytes) << "nothing was written";
+                EXPECT_TRUE(Backups(f.config().parent_path()).empty());
+                continue;
+            }
+            EXPECT_TRUE(f.session.settingsLoaded) << ::testing::PrintToString(f.messages.messages());
+            const auto backups = Backups(f.config().parent_path());
+            ASSERT_EQ(backups.size(), 1u);
+            EXPECT_EQ(testing::ReadBytes(backups[0]), r.bytes);
+            EXPECT_EQ(f.session.settings.buttonAssign[0][0], 1) << "the left click is back";
+            EXPECT_FALSE(f.session.profileNames[0].empty());
+            EXPECT_EQ(f.window->skin().functionNames[19], f.session.profileNames[0]);
+            const auto result = f.applyAndWait();
+            ASSERT_TRUE(result.has_value());
+            EXPECT_TRUE(result->succeeded()) << ::testing::PrintToString(f.messages.messages());
+            EXPECT_NE(f.mouse->memory()[0x08], 0) << "the left button is not blank";
+        }
+    }
 }
 
 TEST(SettingsActions, NameEditsAtZeroTenAndElevenCharacters) {
