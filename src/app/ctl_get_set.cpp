@@ -5,6 +5,7 @@
 #include "app/ctl_messages.h"
 #include "app/ctl_names.h"
 #include "app/ctl_program.h"
+#include "app/ctl_writers.h"
 #include "platform/json_writer.h"
 
 namespace kx700::ctl {
@@ -99,6 +100,13 @@ int Set(const Options& o, std::ostream& out, std::ostream& err) {
     StreamMessages messages(err);
     Session s;
     NamedSettings n;
+    if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
+        err << "kx700ctl: " << st.message() << "\n";
+        return kExitFailure;
+    }
+    // From the read to the write: a writer beside us would lose its change or ours.
+    const std::unique_ptr<FolderLock> writing = LockUserFolder(s.folders, err);
+    if (!writing) return kExitFailure;
     if (int rc = Load(o, s, n, messages, err); rc >= 0) return rc;
     std::vector<std::string> notes;
     for (const std::string& a : args) {

@@ -4,6 +4,7 @@
 
 #include "app/ctl_device.h"
 #include "app/ctl_messages.h"
+#include "app/ctl_writers.h"
 #include "programming/settings_actions.h"
 #include "settings/settings_file.h"
 
@@ -23,6 +24,8 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
         err << "kx700ctl: " << st.message() << "\n";
         return kExitFailure;
     }
+    std::unique_ptr<FolderLock> writing;
+    if (verb != "export" && !(writing = LockUserFolder(s.folders, err))) return kExitFailure;
     StreamMessages messages(err);
     s.messages = &messages;
     // The names an import checks are those of the interface language.
