@@ -58,7 +58,12 @@ int RunMacroCommand(const Options& o, std::ostream& out, std::ostream& err) {
     // leave even a broken list for the window to repair.
     const bool changes = verb == "import" || verb == "reset";
     std::unique_ptr<FolderLock> writing;
-    if (changes && !(writing = LockUserFolder(folders, err))) return kExitFailure;
+    if (changes) {
+        InstanceRequest request{"macro-" + verb, {}, {}};
+        if (verb == "import") request.args.push_back(std::filesystem::absolute(a[1]).string());
+        if (const int window = HandToWindow(o, folders, request, out, err); window >= 0) return window;
+        if (!(writing = LockUserFolder(folders, err))) return kExitFailure;
+    }
     StreamMessages messages(err);
     macro::MacroState m;
     m.folders = macro::MacroFolders::For(folders, ReadEnglishInterface(folders.settingsFile()));

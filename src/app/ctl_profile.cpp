@@ -25,7 +25,12 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     std::unique_ptr<FolderLock> writing;
-    if (verb != "export" && !(writing = LockUserFolder(s.folders, err))) return kExitFailure;
+    if (verb != "export") {
+        InstanceRequest request{"profile-" + verb, {}, {}};
+        if (verb == "import") request.args.push_back(std::filesystem::absolute(a[1]).string());
+        if (const int window = HandToWindow(o, s.folders, request, out, err); window >= 0) return window;
+        if (!(writing = LockUserFolder(s.folders, err))) return kExitFailure;
+    }
     StreamMessages messages(err);
     s.messages = &messages;
     // The names an import checks are those of the interface language.

@@ -12,6 +12,7 @@
 
 #include "app/gui_messages.h"
 #include "app/single_instance.h"
+#include "app/window_requests.h"
 #include "device/make_backend.h"
 #include "device/sim_state_file.h"
 #include "platform/autostart.h"
@@ -178,6 +179,9 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     QObject::connect(&window, &kx700::ui::CORV_ZOvizaDlg::ended, &app, [&] { app.quit(); });
     if (!window.OnInitDialog()) return refused ? 1 : 0;
     instance.setApplyHandler([&window](auto answer) { window.ApplyForRequest(std::move(answer)); });
+    instance.setWriteHandler([&window, &session](const kx700::InstanceRequest& request, auto answer) {
+        kx700::app::AnswerWriteRequest(window, *session, request, answer);
+    });
 
     if (screenshot) {
         const QStringList pages = {"main", "advanced", "macro", "led"};

@@ -45,21 +45,32 @@ void SingleInstance::serve(QLocalSocket* client) {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
     auto handle = [this, client] {
         if (!client->canReadLine()) return;
-        const QByteArray request = client->readLine().trimmed();
-        if (request == "apply") {
-            // The window answers when its apply has ended; the asker may have
-            // gone by then.
-            const QPointer<QLocalSocket> alive(client);
-            auto reply = [alive](const std::string& answer) {
-                if (!alive) return;
-                alive->write(answer.data(), static_cast<qint64>(answer.size()));
-                alive->flush();
-                alive->disconnectFromServer();
-            };
+        const QByteArray line = client->readLine();
+        const std::optional<InstanceRequest> request = ParseInstanceRequest(
+            std::string_view(line.constData(), static_cast<std::size_t>(line.size()))
+                .substr(0, static_cast<std::size_t>(line.endsWith('\n') ? line.size() - 1 : line.size())));
+        // The window answers when it has done what was asked; the asker may
+        // have gone by then.
+        const QPointer<QLocalSocket> alive(client);
+        auto reply = [alive](const std::string& answer) {
+            if (!alive) return;
+            alive->write(answer.data(), static_cast<qint64>(answer.size()));
+            alive->flush();
+            alive->disconnectFromServer();
+        };
+        if (request && request->verb == "apply") {
             if (applyHandler_) {
                 applyHandler_(reply);
             } else {
                 reply("result 1 the window cannot apply\n");
+            }
+            return;
+        }
+        if (request && request->verb != "show") {
+            if (writeHandler_) {
+                writeHandler_(*request, reply);
+            } else {
+                reply("result 1 the window cannot take this change yet; nothing was changed\n");
             }
             return;
         }

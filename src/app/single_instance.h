@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/instance_channel.h"
+
 namespace kx700::app {
 
 // One program per user: the first start holds a lock and listens on the
@@ -31,6 +33,9 @@ public:
     // instance_channel.h) to its argument, now or once the apply has ended.
     using Answer = std::function<void(const std::string&)>;
     void setApplyHandler(std::function<void(Answer)> handler) { applyHandler_ = std::move(handler); }
+    // Answers kx700ctl's writing commands (see instance_channel.h) the same way.
+    using WriteHandler = std::function<void(const InstanceRequest&, Answer)>;
+    void setWriteHandler(WriteHandler handler) { writeHandler_ = std::move(handler); }
 
 Q_SIGNALS:
     void showRequested();
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     std::function<void(Answer)> applyHandler_;
+    WriteHandler writeHandler_;
 };
 
 }  // namespace kx700::app

@@ -67,9 +67,8 @@ TEST_F(CtlWriters, ParallelSetsLoseNothing) {
     script += "wait";
     const std::string command = "bash -c '" + script + "' >" + (dir / "failures").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(testing::ReadBytes(dir / "failures"), "") << testing::ReadBytes(dir / "err0")
-                                                        << testing::ReadBytes(dir / "err1")
-                                                        << testing::ReadBytes(dir / "err2");
+    EXPECT_EQ(testing::ReadBytes(dir / "failures"), "")
+        << testing::ReadBytes(dir / "err0") << testing::ReadBytes(dir / "err1") << testing::ReadBytes(dir / "err2");
 
     std::string names, expected;
     for (const auto& sets : writers) {
