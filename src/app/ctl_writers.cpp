@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/ctl_device.h"
+#include "platform/folder_swap.h"
 
 namespace kx700::ctl {
 namespace fs = std::filesystem;
@@ -13,6 +14,8 @@ std::unique_ptr<FolderLock> LockUserFolder(const Folders& folders, std::ostream&
         err << "kx700ctl: " << lock->status().message() << "\n";
         return nullptr;
     }
+    // Under the lock no write of ours is under way: what is left is a killed one's.
+    fileio::RemoveStaleWrites(folders);
     return lock;
 }
 

@@ -98,8 +98,9 @@ void AnswerWriteRequest(ui::CORV_ZOvizaDlg& window, Session& session, const Inst
         if (!window.mainPage().ResetSettingsWith(said))
             return answer(Said(said.messages()) + Result(1, "the factory settings could not be restored"));
         return answer(Said(said.messages()) +
-                      Result(0, "every profile reset to the factory settings in the running kx700 (the file it "
-                                "replaced is kept as a backup beside it); its next apply programs the mouse"));
+                      Result(0,
+                             "every profile reset to the factory settings in the running kx700 (the file it "
+                             "replaced is kept as a backup beside it); its next apply programs the mouse"));
     }
     if (request.verb == "macro-import") {
         if (!window.macroPage().ImportGroupFile(request.args[0], said))

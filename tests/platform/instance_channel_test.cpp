@@ -1,8 +1,8 @@
 // The instance channel's requests: only exact ones are taken, and what
 // kx700ctl sends is read back as it was meant.
-#include <gtest/gtest.h>
-
 #include "platform/instance_channel.h"
+
+#include <gtest/gtest.h>
 
 namespace kx700 {
 namespace {
@@ -26,14 +26,14 @@ TEST(InstanceRequest, OnlyExactRequestsAreTaken) {
         {" apply", false},
         {"showwhatever", false},
         {"apply\t/data", false},
-        {"set\t/data", false},                              // nothing to set
-        {"set\tdata\tpointer-speed=9", false},              // a folder relative to whom?
-        {"profile-import\t/data\trelative.ini", false},     // the same for the file
-        {"profile-import\t/data", false},                   // no file
-        {"profile-reset\t/data\t/extra", false},            // one field too many
-        {"macro-reset\t/data\t", false},                    // an empty field
-        {"set\t/data\t\tpointer-speed=9", false},           // an empty field
-        {"delete\t/data", false},                           // no such verb
+        {"set\t/data", false},                           // nothing to set
+        {"set\tdata\tpointer-speed=9", false},           // a folder relative to whom?
+        {"profile-import\t/data\trelative.ini", false},  // the same for the file
+        {"profile-import\t/data", false},                // no file
+        {"profile-reset\t/data\t/extra", false},         // one field too many
+        {"macro-reset\t/data\t", false},                 // an empty field
+        {"set\t/data\t\tpointer-speed=9", false},        // an empty field
+        {"delete\t/data", false},                        // no such verb
         {std::string("set\t/data\tpointer\0-speed=9", 24), false},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseInstanceRequest(c.line).has_value(), c.taken) << c.line;
