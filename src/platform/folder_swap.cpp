@@ -79,7 +79,8 @@ Status ReplaceFolder(const fs::path& folder, const std::vector<std::pair<std::st
     }
     const fs::path staged = parent / ("." + name + ".new-" + Pid());
     fs::remove_all(staged, ec);
-    if (::mkdir(staged.c_str(), 0777) != 0) return Status::Error("cannot write into " + folder.string() + ": " + Reason(errno));
+    if (::mkdir(staged.c_str(), 0777) != 0)
+        return Status::Error("cannot write into " + folder.string() + ": " + Reason(errno));
     auto fail = [&](const std::string& message) {
         std::error_code ignored;
         fs::remove_all(staged, ignored);
@@ -94,7 +95,8 @@ Status ReplaceFolder(const fs::path& folder, const std::vector<std::pair<std::st
     }
     SyncFolder(staged);
     if (!exists) {
-        if (::rename(staged.c_str(), folder.c_str()) != 0) return fail("cannot create " + folder.string() + ": " + Reason(errno));
+        if (::rename(staged.c_str(), folder.c_str()) != 0)
+            return fail("cannot create " + folder.string() + ": " + Reason(errno));
         SyncFolder(parent);
         return Status::Ok();
     }
@@ -134,7 +136,8 @@ void RemoveStaleTemporaries(const fs::path& folder) {
         if (const std::size_t tmp = n.rfind(".tmp-"); tmp != std::string::npos && tmp > 1) {
             const std::string rest = n.substr(tmp + 5);
             const std::size_t dash = rest.find('-');
-            if (dash != std::string::npos && ProcessEnded(rest.substr(0, dash)) && fs::is_regular_file(fs::symlink_status(path, ec)))
+            if (dash != std::string::npos && ProcessEnded(rest.substr(0, dash)) &&
+                fs::is_regular_file(fs::symlink_status(path, ec)))
                 fs::remove(path, ec);
             continue;
         }

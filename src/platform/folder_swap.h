@@ -17,7 +17,8 @@ namespace kx700::fileio {
 // Makes `folder` hold exactly `files` (file name and bytes). On any failure
 // (a full or read-only disk, a folder without write permission) the old
 // folder stays as it was and the Status names the path and the reason.
-Status ReplaceFolder(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& files);
+Status ReplaceFolder(const std::filesystem::path& folder,
+                     const std::vector<std::pair<std::string, std::string>>& files);
 
 // What a write killed part-way leaves in `folder`: ReplaceFile's temporary
 // files and ReplaceFolder's staged folders, of processes that have ended, are

@@ -1,11 +1,12 @@
 // What killed writes leave behind: only the files of processes that have
 // ended are cleared, and a folder moved aside for a swap comes back.
+#include "platform/folder_swap.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "../support/temp_dir.h"
-#include "platform/folder_swap.h"
 
 namespace kx700 {
 namespace {
