@@ -3,7 +3,9 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +39,15 @@ public:
     using WriteHandler = std::function<void(const InstanceRequest&, Answer)>;
     void setWriteHandler(WriteHandler handler) { writeHandler_ = std::move(handler); }
 
+    // What the channel takes from anyone who connects. A request is one
+    // line of at most kMaxRequest bytes, sent within kIdleMs of connecting;
+    // anything else is dropped with its connection. Of the connections that
+    // have not yet sent their request, at most kMaxWaiting are kept: a new one
+    // pushes the oldest out, so idle connections never stop a request.
+    static constexpr qint64 kMaxRequest = 8192;
+    static constexpr int kIdleMs = 1500;
+    static constexpr std::size_t kMaxWaiting = 4;
+
 Q_SIGNALS:
     void showRequested();
 
@@ -48,6 +59,7 @@ private:
     QLocalServer server_;
     std::function<void(Answer)> applyHandler_;
     WriteHandler writeHandler_;
+    std::deque<QPointer<class QLocalSocket>> waiting_;  // connected, no request yet
 };
 
 }  // namespace kx700::app
