@@ -113,6 +113,8 @@ int Start(const Options& o, Started& st, MessageSink& sink, std::ostream& out, s
         if (st.mouse.sim) return true;  // a simulated mouse was claimed with its state file
         if (Status claimed = ClaimMouse(o, st.mouse, devicePath); !claimed) {
             if (o.command == "apply" && HeldByWindow(st.mouse)) {
+                // The window may be asked to write meanwhile: it must not wait for us.
+                st.writing.reset();
                 refused = ApplyThroughWindow(out, err);
             } else {
                 err << "kx700ctl: " << claimed.message() << "\n";

@@ -31,7 +31,8 @@ struct InstanceRequest {
     std::filesystem::path folder;   // writing verbs: the user folder they write
     std::vector<std::string> args;  // writing verbs: "set" NAME=VALUE..., the file of an import
 };
-// The writing verbs and how many arguments each takes (-1: one or more).
+// The writing verbs: "set" takes one or more NAME=VALUE, the imports the
+// absolute path of their file, the resets nothing.
 inline constexpr std::string_view kWriteVerbs[] = {"set", "profile-import", "profile-reset", "macro-import",
                                                    "macro-reset"};
 // The request line without its line end; nullopt unless it is exactly one of
