@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 std::unique_ptr<FolderLock> LockUserFolder(const Folders& folders, std::ostream& err) {
     auto lock = std::make_unique<FolderLock>(folders.userFolder);
     if (!lock->status().ok()) {
-        err << "kx700ctl: " << lock->status().message() << "\n";
+        err << "kx700ctl: " << lock->status().message() << "; nothing was changed\n";
         return nullptr;
     }
     // Under the lock no write of ours is under way: what is left is a killed one's.

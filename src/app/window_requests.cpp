@@ -81,7 +81,7 @@ void AnswerWriteRequest(ui::CORV_ZOvizaDlg& window, Session& session, const Inst
     if (window.applying())
         return answer(Result(1, "the running kx700 is applying; ask again when it has ended; nothing was changed"));
     const FolderLock writing(session.folders.userFolder, 2s);
-    if (!writing.status().ok()) return answer(Result(1, writing.status().message()));
+    if (!writing.status().ok()) return answer(Result(1, writing.status().message() + "; nothing was changed"));
 
     if (request.verb == "set") return answer(Set(window, session, request.args));
     RecordingMessageSink said;

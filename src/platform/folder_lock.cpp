@@ -61,7 +61,7 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
             Table().erase(key_.string());
             if (err == EWOULDBLOCK) {
                 status_ = Status::Error("another program kept writing into " + key_.string() + " for " +
-                                        std::to_string(wait.count() / 1000) + " s; nothing was changed");
+                                        std::to_string(wait.count() / 1000) + " s");
             }
             // A folder that cannot be locked at all (some network file
             // systems) is written as before.

@@ -71,7 +71,6 @@ TEST(FolderLock, AnotherProcessIsKeptOutUntilTheLockGoes) {
         ASSERT_FALSE(refused.status().ok());
         EXPECT_NE(refused.status().message().find(dir.path().string()), std::string::npos)
             << refused.status().message();
-        EXPECT_NE(refused.status().message().find("nothing was changed"), std::string::npos);
     }
     // Held here, nested and from a second thread: the other process waits
     // until the last of them has ended.
