@@ -43,7 +43,7 @@ int HandToWindow(const Options& o, const Folders& folders, InstanceRequest reque
         return kExitFailure;
     }
     if (!answer) {
-        err << "kx700ctl: kx700 is running but did not answer; nothing was changed\n";
+        err << "kx700ctl: kx700 is running but did not answer in time; its window shows whether the change was made\n";
         return kExitFailure;
     }
     if (*answer == "elsewhere\n") return -1;  // it keeps another user folder
