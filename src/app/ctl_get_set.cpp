@@ -5,6 +5,7 @@
 #include "app/ctl_messages.h"
 #include "app/ctl_names.h"
 #include "app/ctl_program.h"
+#include "app/ctl_writers.h"
 #include "platform/json_writer.h"
 
 namespace kx700::ctl {
@@ -86,19 +87,23 @@ int Set(const Options& o, std::ostream& out, std::ostream& err) {
         if (a.find('=') == std::string::npos || a.front() == '=')
             return UsageError(err, "set: '" + a + "' is not NAME=VALUE");
     }
-    // The window would apply its own copy of the settings and save it over
-    // what this writes: the change would be lost while reported as applied.
-    if (apply) {
-        if (const std::optional<LockHolder> window = WindowHoldingMouse(o)) {
-            err << "kx700ctl: " << window->describe()
-                << " holds the mouse and applies its own copy of the settings, which would replace these; change "
-                   "them in its window, or quit it first; nothing was changed\n";
-            return kExitFailure;
-        }
-    }
     StreamMessages messages(err);
     Session s;
     NamedSettings n;
+    if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
+        err << "kx700ctl: " << st.message() << "\n";
+        return kExitFailure;
+    }
+    Options applyOptions = o;
+    applyOptions.command = "apply";
+    applyOptions.args.clear();
+    if (const int window = HandToWindow(o, s.folders, InstanceRequest{"set", {}, args}, out, err); window >= 0) {
+        if (window != kExitOk || !apply) return window;
+        return RunProgramCommand(applyOptions, out, err);  // the window applies too
+    }
+    // From the read to the write: a writer beside us would lose its change or ours.
+    const std::unique_ptr<FolderLock> writing = LockUserFolder(s.folders, err);
+    if (!writing) return kExitFailure;
     if (int rc = Load(o, s, n, messages, err); rc >= 0) return rc;
     std::vector<std::string> notes;
     for (const std::string& a : args) {
@@ -119,9 +124,6 @@ int Set(const Options& o, std::ostream& out, std::ostream& err) {
     }
     for (const std::string& note : notes) err << "kx700ctl: " << note << "\n";
     if (!apply) return kExitOk;
-    Options applyOptions = o;
-    applyOptions.command = "apply";
-    applyOptions.args.clear();
     return RunProgramCommand(applyOptions, out, err);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/ctl_device.h"
 #include "app/ctl_messages.h"
+#include "app/ctl_writers.h"
 #include "macro/event_text.h"
 #include "macro/files.h"
 #include "macro/groups.h"
@@ -52,13 +53,20 @@ int RunMacroCommand(const Options& o, std::ostream& out, std::ostream& err) {
         err << "kx700ctl: " << st.message() << "\n";
         return kExitFailure;
     }
-    StreamMessages messages(err);
-    macro::MacroState m;
-    m.folders = macro::MacroFolders::For(folders, ReadEnglishInterface(folders.settingsFile()));
     const std::string& verb = a[0];
     // Only import and reset change the macro folder; the verbs that read
     // leave even a broken list for the window to repair.
     const bool changes = verb == "import" || verb == "reset";
+    std::unique_ptr<FolderLock> writing;
+    if (changes) {
+        InstanceRequest request{"macro-" + verb, {}, {}};
+        if (verb == "import") request.args.push_back(std::filesystem::absolute(a[1]).string());
+        if (const int window = HandToWindow(o, folders, request, out, err); window >= 0) return window;
+        if (!(writing = LockUserFolder(folders, err))) return kExitFailure;
+    }
+    StreamMessages messages(err);
+    macro::MacroState m;
+    m.folders = macro::MacroFolders::For(folders, ReadEnglishInterface(folders.settingsFile()));
     LoadGroupDirectory(m, messages, changes ? macro::ListRepair::Save : macro::ListRepair::Leave);
 
     if (verb == "groups") {

@@ -4,6 +4,7 @@
 
 #include "app/ctl_device.h"
 #include "app/ctl_messages.h"
+#include "app/ctl_writers.h"
 #include "programming/settings_actions.h"
 #include "settings/settings_file.h"
 
@@ -22,6 +23,13 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
         err << "kx700ctl: " << st.message() << "\n";
         return kExitFailure;
+    }
+    std::unique_ptr<FolderLock> writing;
+    if (verb != "export") {
+        InstanceRequest request{"profile-" + verb, {}, {}};
+        if (verb == "import") request.args.push_back(std::filesystem::absolute(a[1]).string());
+        if (const int window = HandToWindow(o, s.folders, request, out, err); window >= 0) return window;
+        if (!(writing = LockUserFolder(s.folders, err))) return kExitFailure;
     }
     StreamMessages messages(err);
     s.messages = &messages;

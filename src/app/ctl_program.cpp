@@ -12,6 +12,7 @@
 
 #include "app/ctl_device.h"
 #include "app/ctl_progress.h"
+#include "app/ctl_writers.h"
 #include "device/protocol.h"
 #include "platform/instance_channel.h"
 #include "programming/apply.h"
@@ -61,6 +62,7 @@ private:
 struct Started {
     Mouse mouse;
     Session session;
+    std::unique_ptr<FolderLock> writing;  // the apply saves what it read
     std::unique_ptr<SystemMouse> desktop = MakeDesktopMouse();
 };
 
@@ -102,6 +104,8 @@ int Start(const Options& o, Started& st, MessageSink& sink, std::ostream& out, s
         err << "kx700ctl: " << found.message() << "\n";
         return kExitFailure;
     }
+    // A monitor runs for as long as it is watched: it cannot keep the others out.
+    if (o.command == "apply" && !(st.writing = LockUserFolder(s.folders, err))) return kExitFailure;
     s.messages = &sink;
     s.systemMouse = st.desktop.get();
     int refused = -1;
@@ -109,6 +113,8 @@ int Start(const Options& o, Started& st, MessageSink& sink, std::ostream& out, s
         if (st.mouse.sim) return true;  // a simulated mouse was claimed with its state file
         if (Status claimed = ClaimMouse(o, st.mouse, devicePath); !claimed) {
             if (o.command == "apply" && HeldByWindow(st.mouse)) {
+                // The window may be asked to write meanwhile: it must not wait for us.
+                st.writing.reset();
                 refused = ApplyThroughWindow(out, err);
             } else {
                 err << "kx700ctl: " << claimed.message() << "\n";

@@ -12,9 +12,12 @@
 
 #include "app/gui_messages.h"
 #include "app/single_instance.h"
+#include "app/window_requests.h"
 #include "device/make_backend.h"
 #include "device/sim_state_file.h"
 #include "platform/autostart.h"
+#include "platform/folder_lock.h"
+#include "platform/folder_swap.h"
 #include "platform/mouse_lock.h"
 #include "platform/system_mouse.h"
 #include "programming/session.h"
@@ -138,6 +141,12 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
         return 1;
     }
     session->messages = &sink;
+    if (!screenshot) {
+        // What writes killed part-way left behind; only the dead ones' files go.
+        using namespace std::chrono_literals;
+        const kx700::FolderLock cleaning(session->folders.userFolder, 2s);
+        if (cleaning.held()) kx700::fileio::RemoveStaleWrites(session->folders);
+    }
     const std::unique_ptr<kx700::SystemMouse> desktop = kx700::MakeDesktopMouse();
     if (!screenshot) session->systemMouse = desktop.get();
 
@@ -178,6 +187,9 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     QObject::connect(&window, &kx700::ui::CORV_ZOvizaDlg::ended, &app, [&] { app.quit(); });
     if (!window.OnInitDialog()) return refused ? 1 : 0;
     instance.setApplyHandler([&window](auto answer) { window.ApplyForRequest(std::move(answer)); });
+    instance.setWriteHandler([&window, &session](const kx700::InstanceRequest& request, auto answer) {
+        kx700::app::AnswerWriteRequest(window, *session, request, answer);
+    });
 
     if (screenshot) {
         const QStringList pages = {"main", "advanced", "macro", "led"};

@@ -3,10 +3,14 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/instance_channel.h"
 
 namespace kx700::app {
 
@@ -31,6 +35,18 @@ public:
     // instance_channel.h) to its argument, now or once the apply has ended.
     using Answer = std::function<void(const std::string&)>;
     void setApplyHandler(std::function<void(Answer)> handler) { applyHandler_ = std::move(handler); }
+    // Answers kx700ctl's writing commands (see instance_channel.h) the same way.
+    using WriteHandler = std::function<void(const InstanceRequest&, Answer)>;
+    void setWriteHandler(WriteHandler handler) { writeHandler_ = std::move(handler); }
+
+    // What the channel takes from anyone who connects. A request is one
+    // line of at most kMaxRequest bytes, sent within kIdleMs of connecting;
+    // anything else is dropped with its connection. Of the connections that
+    // have not yet sent their request, at most kMaxWaiting are kept: a new one
+    // pushes the oldest out, so idle connections never stop a request.
+    static constexpr qint64 kMaxRequest = 8192;
+    static constexpr int kIdleMs = 1500;
+    static constexpr std::size_t kMaxWaiting = 4;
 
 Q_SIGNALS:
     void showRequested();
@@ -42,6 +58,8 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     std::function<void(Answer)> applyHandler_;
+    WriteHandler writeHandler_;
+    std::deque<QPointer<class QLocalSocket>> waiting_;  // connected, no request yet
 };
 
 }  // namespace kx700::app

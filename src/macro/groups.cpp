@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "macro/files.h"
-#include "macro/folder_ops.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_swap.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -383,10 +383,30 @@ bool ImportGroup(MacroState& m, const fs::path& chosen, MessageSink& sink) {
 }
 
 void ResetMacros(MacroState& m, MessageSink& sink) {
+    // The factory files are read whole before anything changes: a factory
+    // file that cannot be read leaves the user's groups as they are. An empty
+    // (or missing) factory folder is a factory state of no groups.
+    const fs::path factory = m.folders.macroResetFolder;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(factory, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        std::string error;
+        std::optional<std::string> bytes = fileio::ReadWholeFile(e.path(), &error);
+        if (!bytes) {
+            sink.show("Can't reset the macro groups: " + (error.empty() ? "cannot read " + Utf8(e.path()) : error));
+            return;
+        }
+        files.emplace_back(Utf8(e.path().filename()), std::move(*bytes));
+    }
+    // Built beside the user's folder and swapped in whole: a kill or a full
+    // disk never leaves half the groups, or none.
+    if (const Status st = fileio::ReplaceFolder(m.folders.macroFolder, files); !st.ok()) {
+        sink.show("Can't reset the macro groups: " + st.message());
+        return;
+    }
     m.groups.currentGroup = 0;
     m.table.currentMacro = 0;
-    DeleteFolderContents(m.folders.macroFolder);
-    CopyFolder(m.folders.macroResetFolder, m.folders.macroFolder);
     // The original reset let the copied files settle before reading them back.
     std::this_thread::sleep_for(100ms);
     LoadGroupList(m, sink);

@@ -4,6 +4,7 @@
 #include "macro/files.h"
 #include "macro/groups.h"
 #include "programming/macro_assignments.h"
+#include "platform/folder_lock.h"
 #include "settings/settings_file.h"
 
 namespace kx700::programming {
@@ -180,7 +181,11 @@ ApplyResult FinishApply(Session& s, PreparedApply& p) {
     SystemSettings(s);
     // CurConfig goes with the profiles: an apply that ends early leaves
     // config.ini exactly as it was, and a full one replaces it once.
-    if (Status saved = SaveAllProfiles(s.settings, s.folders.settingsFile(), s.currentProfile); !saved.ok()) {
+    // One writer at a time in the user folder (kx700ctl holds it already).
+    const FolderLock writing(s.folders.userFolder, std::chrono::seconds(5));
+    if (!writing.status().ok()) {
+        r.saveError = writing.status().message();
+    } else if (Status saved = SaveAllProfiles(s.settings, s.folders.settingsFile(), s.currentProfile); !saved.ok()) {
         r.saveError = saved.message();
     }
     if (!r.saveError.empty()) sink.show(SaveFailedMessage(s.englishInterface, r.saveError));

@@ -143,7 +143,13 @@ bool RestoreFactorySettingsFile(Session& s, MessageSink& messages) {
         messages.show("Error：ConfigReset.ini文件不存在!");
         return false;
     }
-    BackUpSettingsFile(settingsFile);
+    std::error_code ec;
+    std::string error;
+    if (fs::exists(settingsFile, ec) && !BackUpSettingsFile(settingsFile, kSettingsBackupsKept, &error)) {
+        messages.show("Can't keep a backup of " + settingsFile.string() + " beside it (" + error +
+                      "); nothing was reset");
+        return false;
+    }
     if (const Status st = fileio::ReplaceFile(settingsFile, *bytes); !st.ok()) {
         messages.show(st.message());
         return false;
@@ -165,24 +171,32 @@ bool ResetSettings(Session& s, MessageSink& messages) {
     if (InspectSettingsFile(s.folders.settingsFile()) != SettingsFileKind::Settings)
         return RestoreFactorySettingsFile(s, messages);
     if (!FactoryFileHoldsSettings(s, messages)) return false;
-    BackUpSettingsFile(s.folders.settingsFile());
-    bool restored = true;
+    // Every slot from the factory file first: a slot it could not give would
+    // store unapplied edits as if they were the factory values, so then
+    // nothing is written.
+    MouseSettings factory = s.settings;
     for (int slot : {3, 2, 1, 0}) {
-        // A slot the factory file could not give is not written back: that
-        // would store unapplied edits as if they were the factory values.
-        if (!LoadProfile(s.settings, s.folders.resetFolder(), slot, true, messages)) {
-            restored = false;
-            continue;
-        }
-        if (const Status st = SaveProfile(s.settings, s.folders.settingsFile(), slot); !st.ok()) {
-            messages.show(st.message());
-            restored = false;
-        }
+        if (!LoadProfile(factory, s.folders.resetFolder(), slot, true, messages)) return false;
     }
+    const fs::path file = s.folders.settingsFile();
+    std::error_code ec;
+    // A reset that could not be undone from its backup is not made.
+    std::string error;
+    if (fs::exists(file, ec) && !BackUpSettingsFile(file, kSettingsBackupsKept, &error)) {
+        messages.show("Can't keep a backup of " + file.string() + " beside it (" + error + "); nothing was reset");
+        return false;
+    }
+    // All four slots in one replacement: a kill leaves the old file or the new.
+    constexpr std::array<int, 4> kSlots = {3, 2, 1, 0};
+    if (const Status st = SaveProfiles(factory, file, kSlots); !st.ok()) {
+        messages.show(st.message());
+        return false;
+    }
+    s.settings = factory;
     // The factory settings in config.ini make a record worth applying, even
     // when config.ini could not be read at start.
-    if (restored) s.settingsLoaded = true;
-    return restored;
+    s.settingsLoaded = true;
+    return true;
 }
 
 }  // namespace kx700::programming

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace kx700 {
@@ -25,7 +26,7 @@ bool IsBackupName(const std::string& name) {
 
 }  // namespace
 
-std::optional<fs::path> BackUpSettingsFile(const fs::path& settingsFile, int keep) {
+std::optional<fs::path> BackUpSettingsFile(const fs::path& settingsFile, int keep, std::string* error) {
     std::error_code ec;
     if (!fs::is_regular_file(settingsFile, ec)) return std::nullopt;
     // Names sort by age: a local time stamp to the millisecond and a counter
@@ -52,7 +53,16 @@ std::optional<fs::path> BackUpSettingsFile(const fs::path& settingsFile, int kee
     const std::string number = std::to_string(counter + 1);
     const fs::path target = folder / (sameStamp + std::string(4 - std::min<std::size_t>(number.size(), 4), '0') +
                                       number + std::string(kBackupSuffix));
-    if (!fs::copy_file(settingsFile, target, ec)) return std::nullopt;
+    // Written as every file is replaced: a copy cut short by a full disk or a
+    // kill never appears under a backup's name, so it never pushes a whole
+    // one out of the five.
+    std::string readError;
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(settingsFile, &readError);
+    const Status written = bytes ? fileio::ReplaceFile(target, *bytes) : Status::Error(readError);
+    if (!written.ok()) {
+        if (error) *error = written.message();
+        return std::nullopt;
+    }
     backups.push_back(target);
     std::ranges::sort(backups);
     while (static_cast<int>(backups.size()) > std::max(keep, 1)) {

@@ -52,6 +52,10 @@ public:
     void PressMacroArea(int area);
     // The menu popup's rows: 1 import, 2 export, 3 reset of macro groups.
     void MacroMenuRow(int row);
+    // Import and reset for a request from elsewhere (kx700ctl through the
+    // window), with the messages said to `messages`; true when done.
+    bool ImportGroupFile(const std::filesystem::path& chosen, MessageSink& messages);
+    bool ResetMacrosWith(MessageSink& messages);
     // A right-button release over the event list or the LED step list, in
     // screen coordinates: the editor menu or an LED popup, as the place says.
     void MacroRightClick(QPoint globalPos);

@@ -285,11 +285,16 @@ void MacroPage::importGroup() {
     if (!macro::CanImportGroup(m, messages_)) return;
     const auto chosen = host_.fileChooser().openMacroFile(&host_.widget, m.folders.macroFolder);
     if (!chosen) return;
+    ImportGroupFile(*chosen, messages_);
+}
+
+bool MacroPage::ImportGroupFile(const std::filesystem::path& chosen, MessageSink& messages) {
     host_.note({});  // an earlier success must not stand beside this one's message
-    if (!macro::ImportGroup(m, *chosen, messages_)) return;
+    if (!macro::ImportGroup(session_.macros, chosen, messages)) return false;
     FillMacroList();
     ShowNames();
-    host_.note(DoneNote(DoneAction::Import, session_.englishInterface, ShownPath(*chosen)));
+    host_.note(DoneNote(DoneAction::Import, session_.englishInterface, ShownPath(chosen)));
+    return true;
 }
 
 void MacroPage::exportGroup() {
@@ -313,15 +318,18 @@ void MacroPage::exportGroup() {
         host_.note(DoneNote(DoneAction::Export, session_.englishInterface, ShownPath(*chosen)));
 }
 
-void MacroPage::resetMacros() {
+void MacroPage::resetMacros() { ResetMacrosWith(messages_); }
+
+bool MacroPage::ResetMacrosWith(MessageSink& messages) {
     host_.note({});
     // The reset tells only through its messages that the factory folder could
     // not be read back: any message means it did not succeed.
-    CountingSink counted(messages_);
+    CountingSink counted(messages);
     macro::ResetMacros(session_.macros, counted);
     FillMacroList();
     ShowNames();
     if (counted.shown == 0) host_.note(DoneNote(DoneAction::MacroReset, session_.englishInterface));
+    return counted.shown == 0;
 }
 
 bool MacroPage::eventFilter(QObject* watched, QEvent* event) {

@@ -67,14 +67,23 @@ void MainPage::SelectProfile(int i) {
 void MainPage::ImportSettings() {
     const auto chosen = host_.fileChooser().openSettingsFile(&host_.widget, session_.folders.userFolder);
     if (!chosen) return;
+    ImportSettingsFile(*chosen, messages_);
+}
+
+bool MainPage::ImportSettingsFile(const std::filesystem::path& chosen, MessageSink& messages) {
     host_.note({});  // an earlier success must not stand beside this one's message
-    if (!programming::ImportSettings(session_, *chosen, messages_)) return;
+    if (!programming::ImportSettings(session_, chosen, messages)) return false;
+    RecordChanged();
+    host_.note(DoneNote(DoneAction::Import, session_.englishInterface, ShownPath(chosen)));
+    return true;
+}
+
+void MainPage::RecordChanged() {
     SetProfileKeyNames(host_.skin, session_.profileNames);
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         if (edits_[i]) edits_[i]->setText(QString::fromStdString(session_.profileNames[i]));
     }
     PublishHostView(session_);
-    host_.note(DoneNote(DoneAction::Import, session_.englishInterface, ShownPath(*chosen)));
     host_.repaint(false);
 }
 
@@ -87,9 +96,11 @@ void MainPage::ExportSettings() {
     host_.repaint(false);
 }
 
-void MainPage::ResetSettings() {
+void MainPage::ResetSettings() { ResetSettingsWith(messages_); }
+
+bool MainPage::ResetSettingsWith(MessageSink& messages) {
     host_.note({});
-    const bool restored = programming::ResetSettings(session_, messages_);
+    const bool restored = programming::ResetSettings(session_, messages);
     // A file without settings is replaced whole, names included.
     SetProfileKeyNames(host_.skin, session_.profileNames);
     for (std::size_t i = 0; i < edits_.size(); ++i) {
@@ -98,6 +109,7 @@ void MainPage::ResetSettings() {
     PublishHostView(session_);
     if (restored) host_.note(DoneNote(DoneAction::Reset, session_.englishInterface));
     host_.repaint(false);
+    return restored;
 }
 
 }  // namespace kx700::ui

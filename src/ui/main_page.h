@@ -31,6 +31,12 @@ public:
     void ImportSettings();
     void ExportSettings();
     void ResetSettings();
+    // The same for a file named elsewhere (kx700ctl through the window), with
+    // the messages said to `messages`; true when it was done.
+    bool ImportSettingsFile(const std::filesystem::path& chosen, MessageSink& messages);
+    bool ResetSettingsWith(MessageSink& messages);
+    // The record changed from outside the page: names, boxes and areas again.
+    void RecordChanged();
 
 private:
     void connectProfileEdit(QLineEdit* edit, int i);

@@ -2,7 +2,9 @@
 // mouse that vanishes at any report, a settings file or disk that will not
 // take the save. The mouse must never get a blank image, and config.ini must
 // be either what it was or what a complete apply wrote.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +157,44 @@ TEST(ApplySafety, ASaveThatFailsIsReportedAndLeavesTheFile) {
         });
         EXPECT_EQ(saying, 1) << "told once";
     }
+}
+
+// Another program is writing config.ini when the apply saves: the save waits
+// for it and keeps its change, instead of writing over it with a copy read
+// before.
+TEST(ApplySafety, TheSaveWaitsForAnotherWriterOfTheFolder) {
+    SessionFixture f;
+    f.s().settings.fireInterval = 120;
+    const std::string config = f.config().string(), folder = f.s().folders.userFolder.string();
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    // What the other writer read and will write back; read here, as the
+    // child of a process with threads may do no more than plain calls.
+    const std::string changed = ReadBytes(config) + "[Other]\r\nKey=1\r\n";
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(1);
+        (void)!write(locked[1], "x", 1);
+        const timespec slowly{0, 300'000'000};
+        nanosleep(&slowly, nullptr);
+        const int out = open(config.c_str(), O_WRONLY | O_TRUNC);
+        if (out < 0 || write(out, changed.data(), changed.size()) != static_cast<ssize_t>(changed.size())) _exit(1);
+        close(out);
+        _exit(0);
+    }
+    close(locked[1]);
+    char c = 0;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    close(locked[0]);
+    const programming::ApplyResult r = programming::ApplySettings(f.s());
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(r.succeeded()) << r.saveError;
+    const std::string saved = ReadBytes(f.config());
+    EXPECT_NE(saved.find("FIRE_TIME=120"), std::string::npos) << "the apply's save was written over";
+    EXPECT_NE(saved.find("[Other]"), std::string::npos) << "the other writer's change was written over";
 }
 
 // Unplugs the simulated mouse after 0, 1, 2, ... reports of an apply until the

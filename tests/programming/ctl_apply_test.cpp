@@ -293,16 +293,21 @@ TEST_F(CtlApply, ASecondProgramOnTheSameMouseIsTurnedAway) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("kx700 is using the mouse but did not answer"), std::string::npos) << r.err;
 
-    // set --apply would have the window apply its own copy over the change:
-    // refused before anything is written. Without --apply the file changes.
+    // Every writing command would have the window apply its own copy over
+    // the change, and this window cannot be asked to make it: refused before
+    // anything is written, with or without --apply.
     const std::string configBefore = testing::ReadBytes(config());
-    r = ctl("--sim-state " + state + " set --apply pointer-speed=9");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("kx700 (process " + std::to_string(getpid()) + ") holds the mouse"), std::string::npos)
-        << r.err;
+    const fs::path macros = dir / "data" / "skins" / "INI_EN" / "macro";
+    const std::string groupsBefore = testing::ReadBytes(macros / "macroGrp.ini");
+    for (const char* command : {"set --apply pointer-speed=9", "set pointer-speed=9", "profile reset", "macro reset"}) {
+        r = ctl("--sim-state " + state + " " + command);
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_NE(r.err.find("kx700 (process " + std::to_string(getpid()) + ") holds the mouse"), std::string::npos)
+            << command << ": " << r.err;
+        EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << command << ": " << r.err;
+    }
     EXPECT_EQ(testing::ReadBytes(config()), configBefore);
-    EXPECT_EQ(ctl("--sim-state " + state + " set pointer-speed=9").code, 0);
-    EXPECT_NE(testing::ReadBytes(config()), configBefore);
+    EXPECT_EQ(testing::ReadBytes(macros / "macroGrp.ini"), groupsBefore);
 
     // A holder that lets go within the wait is waited for.
     ASSERT_EQ(other.acquire(MouseKeyForFile(state), "kx700ctl describe", 0ms), MouseLock::Result::Acquired);
