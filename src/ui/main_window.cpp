@@ -27,6 +27,7 @@
 #include "ui/macro_page.h"
 #include "ui/main_page.h"
 #include "ui/mouse_note.h"
+#include "ui/mouse_presence.h"
 #include "ui/popup_controller.h"
 #include "ui/power_events.h"
 #include "ui/sim_panel.h"
@@ -146,7 +147,9 @@ FileChooser& CORV_ZOvizaDlg::fileChooser() {
 }
 
 CORV_ZOvizaDlg::~CORV_ZOvizaDlg() {
-    if (monitor_) monitor_->stop();
+    // The monitor's threads post to this window: they end before it does.
+    delete presence_;
+    presence_ = nullptr;
 }
 
 void CORV_ZOvizaDlg::loadSkins() {
@@ -209,8 +212,12 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
     PublishHostView(s);
     // The threads start once the collections are open, so that the reader
     // never sees the link while discovery fills it in.
-    monitor_ = std::make_unique<programming::DeviceMonitor>(s, *this);
-    monitor_->start();
+    presence_ = new MousePresence(s, backend_, options_.claim, *this, this);
+    presence_->start();
+    connect(presence_, &MousePresence::reconnected, this, [this] {
+        showDoneNote(ReconnectedNote(session_.englishInterface));
+        update();
+    });
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::powerEvent, this, [this](bool) {
         // Nobody asked for this apply: a record that was never loaded is not
@@ -226,6 +233,7 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
 void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> answer) {
     if (ended_) return answer("result 1 the window is closing\n");
     if (applying()) return answer("result 1 the window is applying already; ask again when it has ended\n");
+    if (!mousePresent()) return answer("result 1 the mouse is unplugged; plug it in again and ask again\n");
     // The one who asked reads the messages on a terminal; a box here would
     // wait for a click nobody at the terminal can give.
     auto collected = std::make_shared<RecordingMessageSink>();
@@ -253,7 +261,7 @@ void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> ans
 }
 
 bool CORV_ZOvizaDlg::StartApply(std::function<void(const programming::ApplyResult&)> done) {
-    if (ended_ || applying()) return false;
+    if (ended_ || applying() || !mousePresent()) return false;
     popups_->close();  // a popup left open could change the record being written
     applyNote_.clear();
     doneNote_.clear();
@@ -328,7 +336,7 @@ void CORV_ZOvizaDlg::onMonitorEvent(const programming::MonitorEvent& e) {
             if (!r.uploaded) std::fprintf(stderr, "kx700: correction refused: %s\n", r.refused.c_str());
             break;
         }
-        case Kind::Removed: DeviceRemoved(); return;
+        case Kind::Removed: MouseUnplugged(); return;
         case Kind::HostAnswer: return;
     }
     update();
@@ -385,6 +393,14 @@ void CORV_ZOvizaDlg::DeviceRemoved() {
     hide();
     Q_EMIT ended();
 }
+
+void CORV_ZOvizaDlg::MouseUnplugged() {
+    if (ended_ || presence_ == nullptr) return;
+    presence_->unplugged();
+    update();
+}
+
+bool CORV_ZOvizaDlg::mousePresent() const { return presence_ == nullptr || presence_->present(); }
 
 void CORV_ZOvizaDlg::ShowAndRestore() {
     show();
