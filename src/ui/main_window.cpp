@@ -217,13 +217,10 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
     connect(presence_, &MousePresence::reconnected, this, [this] {
         showDoneNote(ReconnectedNote(session_.englishInterface));
         update();
+        if (powerApplyPending_) OnPowerBroadcast();
     });
     power_ = new PowerEvents(this);
-    connect(power_, &PowerEvents::powerEvent, this, [this](bool) {
-        // Nobody asked for this apply: a record that was never loaded is not
-        // worth a message box on every wake.
-        if (session_.settingsLoaded) StartApply();
-    });
+    connect(power_, &PowerEvents::powerEvent, this, [this](bool) { OnPowerBroadcast(); });
     mainPage_->createControls();
     tray_->add();
     if (simPanelWanted_) setSimPanelShown(true);
@@ -295,6 +292,17 @@ void CORV_ZOvizaDlg::applyEnded() {
         onMonitorEvent(e);
     }
     if (exitAfterApply_ && !ended_) ExitProgram();
+    if (powerApplyPending_) OnPowerBroadcast();
+}
+
+void CORV_ZOvizaDlg::OnPowerBroadcast() {
+    // Nobody asked for this apply: a record that was never loaded is not
+    // worth a message box on every wake.
+    if (ended_ || !session_.settingsLoaded) return;
+    // The mouse may have lost its memory while the machine slept; an event
+    // that finds the link busy or the mouse away must still program it.
+    powerApplyPending_ = applying() || !mousePresent();
+    if (!powerApplyPending_) StartApply();
 }
 
 void CORV_ZOvizaDlg::showDoneNote(const QString& note) {

@@ -80,6 +80,11 @@ public:
     bool mousePresent() const;
     // Null until start-up has found the mouse.
     MousePresence* mousePresence() const { return presence_; }
+    // The machine goes to sleep or wakes up: the mouse is programmed again.
+    // An event during an apply, or while the mouse is away, is kept and runs
+    // once the apply has ended or the mouse is back (one more apply however
+    // many came meanwhile).
+    void OnPowerBroadcast();
 
     // The apply (header area 3, power events): the mouse programmed, config.ini
     // saved. The write runs on a worker while the window stays live; `done`
@@ -224,6 +229,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     MousePresence* presence_ = nullptr;
     PowerEvents* power_ = nullptr;
+    bool powerApplyPending_ = false;
     ApplyRunner* applyRunner_ = nullptr;
     // The monitor's events that arrived during an apply, handled after its end
     // in their order: a correction must not rewrite a block being written.

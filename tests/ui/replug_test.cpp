@@ -1,4 +1,5 @@
-// The mouse comes and goes while the window runs.
+// The mouse comes and goes while the window runs; power events wait for the
+// apply (or the mouse) they meet.
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
@@ -54,8 +55,12 @@ struct Replug : WindowFixture {
     QRect banner() const {
         return ui::UnpluggedBannerRect(window->width(), window->fonts().label, session.englishInterface);
     }
-    bool gone() { return Spin([&] { return !window->mousePresent(); }); }
-    bool back() { return Spin([&] { return window->mousePresent(); }); }
+    bool gone() {
+        return Spin([&] { return !window->mousePresent(); });
+    }
+    bool back() {
+        return Spin([&] { return window->mousePresent(); });
+    }
     int finishes() const { return static_cast<int>(mouse->snapshot().firmware.finishes); }
     std::string askToApply() {
         std::string answer;
@@ -173,6 +178,39 @@ TEST(WindowReplug, UnpluggedAndBackDuringAnApply) {
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->succeeded()) << r->failure;
     EXPECT_EQ(SavedReportRate(f), f.changedRate);
+}
+
+// The power events that find the mouse busy or away are not lost: however many
+// came, one apply follows when it can run.
+TEST(WindowPowerEvents, EventsDuringAnApplyOrWhileAwayGiveOneMoreApply) {
+    Replug f;
+    ASSERT_TRUE(f.ready);
+    auto idleAfter = [&](int finishes) {
+        return Spin([&] { return f.finishes() >= finishes && !f.window->applying(); });
+    };
+
+    f.window->OnPowerBroadcast();
+    EXPECT_TRUE(f.window->applying()) << "at rest, at once";
+    ASSERT_TRUE(idleAfter(1));
+    EXPECT_EQ(f.finishes(), 1);
+
+    // The apply's end is handled by the event loop, which does not run here.
+    ASSERT_TRUE(f.window->StartApply());
+    f.window->OnPowerBroadcast();
+    f.window->OnPowerBroadcast();
+    EXPECT_TRUE(f.window->applying());
+    ASSERT_TRUE(idleAfter(3));
+    EXPECT_EQ(f.finishes(), 3) << "the apply, then one more for both events";
+    EXPECT_EQ(SavedReportRate(f), f.changedRate);
+
+    f.mouse->disconnectAfter(0);
+    ASSERT_TRUE(f.gone());
+    f.window->OnPowerBroadcast();
+    EXPECT_FALSE(f.window->applying());
+    f.mouse->reconnect();
+    ASSERT_TRUE(f.back());
+    ASSERT_TRUE(idleAfter(4));
+    EXPECT_EQ(f.finishes(), 4) << "the mouse that came back was programmed";
 }
 
 }  // namespace
