@@ -54,9 +54,16 @@ bool MousePresence::lookAgain() {
     if (present_) return true;
     // The lock is held by the path claimed last; a mouse back on the same
     // path is ours already, and asking again would only wait on ourselves.
+    // A path another program holds was said once; asking again every look
+    // would wait for the lock and say it again each time. The next node the
+    // mouse comes back on is asked for afresh.
     const MouseClaim claim = [this](const std::string& path) {
         if (path == claimedPath_ || !claim_) return true;
-        if (!claim_(path)) return false;
+        if (path == refusedPath_) return false;
+        if (!claim_(path)) {
+            refusedPath_ = path;
+            return false;
+        }
         claimedPath_ = path;
         return true;
     };

@@ -32,7 +32,8 @@ public:
     static constexpr std::chrono::milliseconds kLookInterval{1000};
 
     // `claim` is asked again only for a mouse at another path than the one
-    // already claimed (a real mouse may come back on another node).
+    // already claimed (a real mouse may come back on another node), and once
+    // for a path it refused.
     MousePresence(Session& session, device::HidBackend& backend, MouseClaim claim, programming::MonitorSink& sink,
                   QObject* parent = nullptr);
     // Stops the monitor's threads: they must not touch the link after the window.
@@ -59,6 +60,7 @@ private:
     programming::MonitorSink& sink_;
     std::unique_ptr<programming::DeviceMonitor> monitor_;
     std::string claimedPath_;
+    std::string refusedPath_;  // the path whose claim another program refused
     bool present_ = true;
     QTimer look_;
 };

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "ui/apply_runner.h"
@@ -178,6 +180,70 @@ TEST(WindowReplug, UnpluggedAndBackDuringAnApply) {
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->succeeded()) << r->failure;
     EXPECT_EQ(SavedReportRate(f), f.changedRate);
+}
+
+// The simulated mouse behind paths that change with every plug, as a real
+// mouse may come back on another hidraw node.
+class RenumberingBackend : public device::HidBackend {
+public:
+    explicit RenumberingBackend(device::HidBackend& inner) : inner_(inner) {}
+    int node = 0;
+    device::HidEnumeration enumerate(std::string* error) override {
+        device::HidEnumeration out = inner_.enumerate(error);
+        for (auto& slot : out)
+            if (slot) slot->path += "#" + std::to_string(node);
+        return out;
+    }
+    device::HidOpenResult open(const device::HidInterfaceInfo& info) override {
+        device::HidInterfaceInfo own = info;
+        own.path = own.path.substr(0, own.path.rfind('#'));
+        return inner_.open(own);
+    }
+
+private:
+    device::HidBackend& inner_;
+};
+
+// Back on a node another program has taken: that is said once, not at every
+// look, and the mouse is taken up when it comes back on a node of its own.
+TEST(WindowReplug, ANewNodeIsClaimedAndARefusalIsNotAskedAgain) {
+    testing::TempDir dir;
+    testing::CopyStage(dir.path());
+    Session session;
+    RecordingMessageSink messages;
+    session.folders = Folders::Portable(dir.path());
+    session.messages = &messages;
+    auto mouse = std::make_shared<device::SimulatedMouse>(device::SimulatedMouseState{});
+    device::SimulatedBackend sim{mouse};
+    RenumberingBackend backend{sim};
+    std::vector<std::string> asked;
+    bool refuse = false;
+    ui::StartOptions options;
+    options.claim = [&](const std::string& path) {
+        asked.push_back(path);
+        return !refuse;
+    };
+    ui::CORV_ZOvizaDlg window(session, backend, messages, options);
+    ASSERT_TRUE(window.OnInitDialog());
+    ASSERT_EQ(asked.size(), 1u);
+
+    mouse->disconnectAfter(0);
+    ASSERT_TRUE(Spin([&] { return !window.mousePresent(); }));
+    backend.node = 1;
+    refuse = true;
+    mouse->reconnect();
+    for (int look = 0; look < 3; ++look) EXPECT_FALSE(window.mousePresence()->lookAgain());
+    EXPECT_EQ(asked.size(), 2u) << "the refused node is asked for once";
+    EXPECT_FALSE(session.link.readHandle || session.link.writeHandle);
+
+    backend.node = 2;
+    refuse = false;
+    EXPECT_TRUE(window.mousePresence()->lookAgain());
+    EXPECT_TRUE(window.mousePresent());
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.back(), session.link.devicePath);
+    EXPECT_NE(asked.back(), asked[1]);
+    window.ExitProgram();
 }
 
 // The power events that find the mouse busy or away are not lost: however many
