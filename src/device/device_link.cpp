@@ -85,6 +85,19 @@ Discovery DiscoverDevice(DeviceLink& link, HidBackend& backend) {
     return out;
 }
 
+void CloseDevice(DeviceLink& link) {
+    {
+        std::lock_guard lock(link.transactionMutex);
+        link.writeHandle.reset();
+        link.featureReportLength = kCommandLength;
+        link.quietUntil = {};
+    }
+    link.readHandle.reset();
+    link.inputReportLength = kReportBufferSize;
+    link.devicePresent = false;
+    link.nextListingCheck = {};
+}
+
 bool MatchesDevicePath(std::string_view devicePath, std::string_view announcedPath) {
     return !devicePath.empty() &&
            std::equal(

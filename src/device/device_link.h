@@ -88,6 +88,11 @@ struct Discovery {
 // outlive the link.
 Discovery DiscoverDevice(DeviceLink& link, HidBackend& backend);
 
+// Closes both collections (the write collection under transactionMutex) and
+// forgets the mouse, so that DiscoverDevice may look for it afresh. Only while
+// no reader thread uses the link.
+void CloseDevice(DeviceLink& link);
+
 // True when a path announced by the system names the matched interface;
 // letter case is not significant.
 bool MatchesDevicePath(std::string_view devicePath, std::string_view announcedPath);

@@ -83,6 +83,13 @@ Connection ConnectMouse(Session& s, device::HidBackend& backend, const MouseClai
     return c;
 }
 
+Connection ReconnectMouse(Session& s, device::HidBackend& backend, const MouseClaim& claim) {
+    device::CloseDevice(s.link);
+    Connection c = ConnectMouse(s, backend, claim);
+    if (c.found.result != device::DiscoveryResult::Ready || !c.owned) device::CloseDevice(s.link);
+    return c;
+}
+
 void LoadSessionData(Session& s) {
     LoadSettingsData(s, *s.messages);
     LoadMacroData(s, *s.messages);

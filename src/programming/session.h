@@ -152,6 +152,12 @@ struct Connection {
 // device nibble).
 Connection ConnectMouse(Session& s, device::HidBackend& backend, const MouseClaim& claim = {});
 
+// The mouse looked for again after it went away: the link closed, then
+// ConnectMouse. Anything but a Ready, owned connection leaves the link closed
+// again, so that a half-found mouse (a node that may not be opened yet, one
+// collection missing) is looked for whole at the next try.
+Connection ReconnectMouse(Session& s, device::HidBackend& backend, const MouseClaim& claim = {});
+
 // Start-up without a window: the settings, the macro data, the host view.
 void LoadSessionData(Session& s);
 

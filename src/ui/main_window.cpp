@@ -28,6 +28,7 @@
 #include "ui/macro_page.h"
 #include "ui/main_page.h"
 #include "ui/mouse_note.h"
+#include "ui/mouse_presence.h"
 #include "ui/popup_controller.h"
 #include "ui/power_events.h"
 #include "ui/sim_panel.h"
@@ -167,7 +168,9 @@ FileChooser& CORV_ZOvizaDlg::fileChooser() {
 }
 
 CORV_ZOvizaDlg::~CORV_ZOvizaDlg() {
-    if (monitor_) monitor_->stop();
+    // The monitor's threads post to this window: they end before it does.
+    delete presence_;
+    presence_ = nullptr;
 }
 
 void CORV_ZOvizaDlg::loadSkins() {
@@ -231,14 +234,15 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
     PublishHostView(s);
     // The threads start once the collections are open, so that the reader
     // never sees the link while discovery fills it in.
-    monitor_ = std::make_unique<programming::DeviceMonitor>(s, *this);
-    monitor_->start();
-    power_ = new PowerEvents(this);
-    connect(power_, &PowerEvents::powerEvent, this, [this](bool) {
-        // Nobody asked for this apply: a record that was never loaded is not
-        // worth a message box on every wake.
-        if (session_.settingsLoaded) StartApply();
+    presence_ = new MousePresence(s, backend_, options_.claim, *this, this);
+    presence_->start();
+    connect(presence_, &MousePresence::reconnected, this, [this] {
+        showDoneNote(ReconnectedNote(session_.englishInterface));
+        update();
+        if (powerApplyPending_) OnPowerBroadcast();
     });
+    power_ = new PowerEvents(this);
+    connect(power_, &PowerEvents::powerEvent, this, [this](bool) { OnPowerBroadcast(); });
     mainPage_->createControls();
     tray_->add();
     if (simPanelWanted_) setSimPanelShown(true);
@@ -248,6 +252,7 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
 void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> answer) {
     if (ended_) return answer("result 1 the window is closing\n");
     if (applying()) return answer("result 1 the window is applying already; ask again when it has ended\n");
+    if (!mousePresent()) return answer("result 1 the mouse is unplugged; plug it in again and ask again\n");
     // The one who asked reads the messages on a terminal; a box here would
     // wait for a click nobody at the terminal can give.
     auto collected = std::make_shared<RecordingMessageSink>();
@@ -275,7 +280,7 @@ void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> ans
 }
 
 bool CORV_ZOvizaDlg::StartApply(std::function<void(const programming::ApplyResult&)> done) {
-    if (ended_ || applying()) return false;
+    if (ended_ || applying() || !mousePresent()) return false;
     popups_->close();  // a popup left open could change the record being written
     applyNote_.clear();
     doneNote_.clear();
@@ -309,6 +314,17 @@ void CORV_ZOvizaDlg::applyEnded() {
         onMonitorEvent(e);
     }
     if (exitAfterApply_ && !ended_) ExitProgram();
+    if (powerApplyPending_) OnPowerBroadcast();
+}
+
+void CORV_ZOvizaDlg::OnPowerBroadcast() {
+    // Nobody asked for this apply: a record that was never loaded is not
+    // worth a message box on every wake.
+    if (ended_ || !session_.settingsLoaded) return;
+    // The mouse may have lost its memory while the machine slept; an event
+    // that finds the link busy or the mouse away must still program it.
+    powerApplyPending_ = applying() || !mousePresent();
+    if (!powerApplyPending_) StartApply();
 }
 
 void CORV_ZOvizaDlg::showDoneNote(const QString& note) {
@@ -350,7 +366,7 @@ void CORV_ZOvizaDlg::onMonitorEvent(const programming::MonitorEvent& e) {
             if (!r.uploaded) std::fprintf(stderr, "kx700: correction refused: %s\n", r.refused.c_str());
             break;
         }
-        case Kind::Removed: DeviceRemoved(); return;
+        case Kind::Removed: MouseUnplugged(); return;
         case Kind::HostAnswer: return;
     }
     update();
@@ -407,6 +423,14 @@ void CORV_ZOvizaDlg::DeviceRemoved() {
     hide();
     Q_EMIT ended();
 }
+
+void CORV_ZOvizaDlg::MouseUnplugged() {
+    if (ended_ || presence_ == nullptr) return;
+    presence_->unplugged();
+    update();
+}
+
+bool CORV_ZOvizaDlg::mousePresent() const { return presence_ == nullptr || presence_->present(); }
 
 void CORV_ZOvizaDlg::ShowAndRestore() {
     show();

@@ -53,6 +53,7 @@ struct StartOptions {
 };
 
 class PowerEvents;
+class MousePresence;
 class MouseNote;
 class SimPanel;
 class ApplyRunner;
@@ -70,8 +71,20 @@ public:
 
     // Tray icon removed, exit notice sent, the window ends.
     void ExitProgram();
-    // The mouse is gone: tray icon removed, no exit notice, the window ends.
+    // The mouse belongs to another program: tray icon removed, no exit
+    // notice, the window ends.
     void DeviceRemoved();
+    // The mouse went away while the window runs: the window stays with every
+    // unapplied change, says so and offers no apply until the mouse is back.
+    void MouseUnplugged();
+    bool mousePresent() const;
+    // Null until start-up has found the mouse.
+    MousePresence* mousePresence() const { return presence_; }
+    // The machine goes to sleep or wakes up: the mouse is programmed again.
+    // An event during an apply, or while the mouse is away, is kept and runs
+    // once the apply has ended or the mouse is back (one more apply however
+    // many came meanwhile).
+    void OnPowerBroadcast();
 
     // The apply (header area 3, power events): the mouse programmed, config.ini
     // saved. The write runs on a worker while the window stays live; `done`
@@ -214,8 +227,9 @@ private:
     MacroPage* macroPage_ = nullptr;
     LedPage* ledPage_ = nullptr;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<programming::DeviceMonitor> monitor_;
+    MousePresence* presence_ = nullptr;
     PowerEvents* power_ = nullptr;
+    bool powerApplyPending_ = false;
     ApplyRunner* applyRunner_ = nullptr;
     // The monitor's events that arrived during an apply, handled after its end
     // in their order: a correction must not rewrite a block being written.

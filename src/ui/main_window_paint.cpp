@@ -8,6 +8,7 @@
 #include "ui/led_page.h"
 #include "ui/macro_page.h"
 #include "ui/main_window.h"
+#include "ui/mouse_presence.h"
 #include "ui/page_painter.h"
 #include "ui/wayland.h"
 
@@ -64,7 +65,11 @@ void CORV_ZOvizaDlg::paintApplyIndicators(QImage& frame, const QRegion& only) {
     const QRect apply = areaRect(Page::Main, area::header::kApply);
     const bool inFooter = !gaugeRect.isEmpty() && gaugeRect.top() >= apply.top() - 8;
     const int noteLeftLimit = inFooter ? gaugeRect.right() + 8 : 16;
-    if (applying()) {
+    if (!mousePresent()) {
+        PaintApplyUnavailable(p, apply, session_.englishInterface, fonts_.label);
+        PaintShortNote(p, apply, doneNote_, false, fonts_.label, noteLeftLimit);
+        PaintUnpluggedBanner(p, frame.width(), session_.englishInterface, fonts_.label);
+    } else if (applying()) {
         PaintApplyProgress(p, apply, applyRunner_->done(), applyRunner_->total(), session_.englishInterface, applyNote_,
                            fonts_.label, noteLeftLimit);
     } else {

@@ -5,7 +5,8 @@
 # the host answers with the consumer report (in the state file after exit).
 # The panel's profile switches move the window's profile buttons and raise a
 # note through org.freedesktop.Notifications, each replacing the one before;
-# without the service the note is a window of our own.
+# without the service the note is a window of our own. Unplugged from the
+# panel, the window stays and says so; plugged in again, Apply reaches it.
 set -euo pipefail
 exe="$1"; ctl="$2"; stage="$3"; listener_exe="$4"; out="${5:-$(mktemp -d)}"
 source "$(dirname "$0")/common.sh"
@@ -95,10 +96,32 @@ eval "$(xdotool getwindowgeometry --shell "$note" | sed 's/^/NOTE_/')"
 [ "$NOTE_Y" -gt 400 ] || fail "the note is not near the bottom of the screen (y $NOTE_Y)"
 import -window root "$out/note.png"
 
+# Unplug in the panel (10 + 41, 204 + 14): the window stays and says so under
+# its header, and refuses to apply; plugged in again, it takes the mouse up
+# and applies. kx700ctl apply is handed to the window, which answers when done.
+logged() { grep -qF "$1" "$out/kx700.log"; }
+run_ctl() { USER="e2e-$$" XDG_RUNTIME_DIR="$work" "$ctl" --data-dir "$work" --sim-state "$state" "$@"; }
+shot before-unplug
+panel_at 51 218
+wait_for 20 "the window said nothing of the unplug: $(cat "$out/kx700.log")" logged "the mouse was unplugged"
+wait_for 20 "no line under the header while the mouse is away" \
+  changed "$out/before-unplug.png" $((X + 240)) $((Y + 60)) 480 28
+cp "$out/now.png" "$out/unplugged.png"
+if run_ctl apply >"$out/apply-away.out" 2>&1; then fail "an apply went through while the mouse was away"; fi
+grep -q "the mouse is unplugged" "$out/apply-away.out" || fail "the refusal does not say why: $(cat "$out/apply-away.out")"
+alive
+panel_at 51 218
+wait_for 20 "the window did not take the mouse up again: $(cat "$out/kx700.log")" logged "the mouse is back"
+wait_for 20 "the line under the header stayed after the mouse came back" \
+  same "$out/before-unplug.png" $((X + 240)) $((Y + 60)) 480 28
+run_ctl apply >"$out/apply-back.out" 2>&1 || fail "no apply after the mouse came back: $(cat "$out/apply-back.out")"
+
 # The host's answer is in the state file once kx700 has ended.
 kill -TERM "$app"
 wait "$app" 2>/dev/null || true
 app=
 "$ctl" --sim-state "$state" log >"$out/log.txt" || fail "kx700ctl log failed"
 grep -q 'host->mouse 07 17 00 E9' "$out/log.txt" || fail "no consumer report (volume up) in the state file's log"
+"$ctl" --sim-state "$state" describe >"$out/describe.txt" || fail "kx700ctl describe failed"
+grep -q "programming finished 2 times" "$out/describe.txt" || fail "the apply after the mouse came back did not reach it"
 echo "1 passed, 0 failed"

@@ -49,7 +49,7 @@ const char* const kFirmwareHostUsage =
     "  --refuse-report N[xK] the N-th feature report and the K-1 sends after it are refused with EPIPE\n"
     "                        (K defaults to 2: the report and its one retry)\n"
     "  --control FIFO        the user's hands, one per line: press C, release C, cpi C LEVEL,\n"
-    "                        profile P, correction up|down, unplug\n"
+    "                        profile P, correction up|down, unplug, plug\n"
     "  --deny-access         the node may not be opened\n"
     "  --listed-after-unplug an unplugged node hangs up but stays listed, as while the system is\n"
     "                        slow to take it out\n"
@@ -162,6 +162,14 @@ void FirmwareHost::unplug() {
     note("unplugged");
 }
 
+void FirmwareHost::plug() {
+    std::lock_guard lock(sendMutex_);
+    if (mouse_->connected()) return;
+    options_.unplugAfter.reset();  // a countdown unplugs once, as the simulated mouse's does
+    mouse_->reconnect();
+    note("plugged in");
+}
+
 HidrawReply FirmwareHost::setFeature(std::span<const std::uint8_t> report) {
     std::lock_guard lock(sendMutex_);
     const int send = ++sends_;
@@ -209,6 +217,8 @@ bool FirmwareHost::play(const std::string& line, std::string& error) {
         mouse_->requestCorrection(word == "up");
     } else if (verb == "unplug") {
         unplug();
+    } else if (verb == "plug") {
+        plug();
     } else {
         known = verb.empty();
     }

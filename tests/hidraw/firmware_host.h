@@ -74,7 +74,8 @@ public:
     void note(const std::string& line);
 
     // --- The user's hands: "press C", "release C", "cpi C LEVEL", "profile P",
-    // "correction up|down", "unplug". False with `error` for a line it does not know.
+    // "correction up|down", "unplug", "plug" (back again, on a node made
+    // afresh). False with `error` for a line it does not know.
     bool play(const std::string& line, std::string& error);
     // Reads hands from the control FIFO on a thread of its own until stopHands().
     void startHands();
@@ -82,6 +83,7 @@ public:
 
 private:
     void unplug();
+    void plug();
 
     FirmwareHostOptions options_;
     std::unique_ptr<device::SimulatedMouse> mouse_;

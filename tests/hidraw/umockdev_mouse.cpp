@@ -1,5 +1,5 @@
 // The mouse's firmware behind a fake hidraw node: umockdev's sysfs and
-// /dev/hidraw0, whose ioctls and reads the FirmwareHost answers, and the
+// /dev/hidraw0 (the next number after each plug), whose ioctls and reads the FirmwareHost answers, and the
 // program given after "--" run against it unchanged (libudev, libhidapi-hidraw
 // and all). Exits with the program's status.
 //   umockdev_mouse [--state FILE] [--unplug-after N] ... -- kx700ctl status
@@ -50,6 +50,11 @@ struct Node {
     int ptyMaster = -1;
     int ptySlave = -1;  // our own opening of the PTY, to take the wake-up bytes back
     std::atomic<bool> unplugged{false};
+    // A mouse plugged in again gets the next node, as hidraw numbers a new
+    // device while an old opening of the last one may still be around.
+    int number = 0;
+    std::string devName() const { return "/dev/hidraw" + std::to_string(number); }
+    std::string majMin() const { return "247:" + std::to_string(number); }
 };
 
 void Complete(UMockdevIoctlClient* client, long rc, int error) { umockdev_ioctl_client_complete(client, rc, error); }
@@ -122,12 +127,14 @@ gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user) 
     Node& node = *static_cast<Node*>(user);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     std::vector<std::uint8_t> report;
+    int slave = -1;
     {
         std::lock_guard lock(node.mutex);
         if (!node.queued.empty()) {
             report = std::move(node.queued.front());
             node.queued.pop_front();
         }
+        slave = node.ptySlave;
     }
     if (node.unplugged) {
         Complete(client, -1, ENODEV);
@@ -138,7 +145,7 @@ gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user) 
         return TRUE;
     }
     std::uint8_t token = 0;
-    if (::read(node.ptySlave, &token, 1) != 1) node.host.note("no wake-up byte for a queued report");
+    if (::read(slave, &token, 1) != 1) node.host.note("no wake-up byte for a queued report");
     // hidraw copies at most what the caller asked for; the rest of the report is lost.
     const std::size_t n = std::min<std::size_t>(report.size(), static_cast<std::size_t>(std::max(arg->data_len, 0)));
     umockdev_ioctl_data_update(arg, 0, report.data(), static_cast<gint>(n));
@@ -149,9 +156,9 @@ gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user) 
 // The tree a USB mouse gives, in umockdev's record format (the device first,
 // then its parents): usb_device > usb_interface > hid > hidraw. hidapi reads
 // the hid parent's uevent and insists on HID_ID, HID_NAME and HID_UNIQ.
-std::string DeviceRecord(const FirmwareHost& host, std::vector<std::string>& sysfs) {
+std::string DeviceRecord(const FirmwareHost& host, int number, std::vector<std::string>& sysfs) {
     char id[64];
-    std::snprintf(id, sizeof id, "0003:%04X:%04X.0001", host.ids().vendorId, host.ids().productId);
+    std::snprintf(id, sizeof id, "0003:%04X:%04X.%04X", host.ids().vendorId, host.ids().productId, number + 1);
     char hidId[64], modalias[64], usbIds[64], vendor[8], product[8];
     std::snprintf(hidId, sizeof hidId, "0003:%08X:%08X", host.ids().vendorId, host.ids().productId);
     std::snprintf(modalias, sizeof modalias, "hid:b0003g0001v%08Xp%08X", host.ids().vendorId, host.ids().productId);
@@ -167,13 +174,16 @@ std::string DeviceRecord(const FirmwareHost& host, std::vector<std::string>& sys
     const std::string usb = "/devices/pci0000:00/0000:00:14.0/usb1/1-2";
     const std::string intf = usb + "/1-2:1.1";
     const std::string hid = intf + "/" + id;
-    const std::string raw = hid + "/hidraw/hidraw0";
+    const std::string node = "hidraw" + std::to_string(number);
+    const std::string raw = hid + "/hidraw/" + node;
     sysfs = {"/sys" + raw, "/sys" + hid, "/sys" + intf, "/sys" + usb};
     const std::string name = FirmwareHost::kProductName;
-    return "P: " + raw +
-           "\nN: hidraw0\n"
-           "E: DEVNAME=/dev/hidraw0\nE: MAJOR=247\nE: MINOR=0\nE: SUBSYSTEM=hidraw\n"
-           "A: dev=247:0\n"
+    return "P: " + raw + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
+           "\nE: MAJOR=247\nE: MINOR=" + std::to_string(number) +
+           "\nE: SUBSYSTEM=hidraw\n"
+           "A: dev=247:" +
+           std::to_string(number) +
+           "\n"
            "L: device=../../../" +
            id +
            "\n\n"
@@ -200,18 +210,49 @@ std::string DeviceRecord(const FirmwareHost& host, std::vector<std::string>& sys
            "\nA: bcdDevice=0100\nA: manufacturer=" + FirmwareHost::kManufacturer + "\nA: product=" + name + "\n";
 }
 
+// Gives the node its devices, its PTY and the ioctl handler; false with the
+// reason noted. Used at start and again when the mouse is plugged back in.
+bool AttachNode(Node& node, UMockdevIoctlBase* handler, std::string& error) {
+    GError* gerror = nullptr;
+    const std::string record = DeviceRecord(node.host, node.number, node.sysfs);
+    if (!umockdev_testbed_add_from_string(node.testbed, record.c_str(), &gerror) ||
+        !umockdev_testbed_attach_ioctl(node.testbed, node.devName().c_str(), handler, &gerror)) {
+        error = gerror->message;
+        g_error_free(gerror);
+        return false;
+    }
+    const int master = umockdev_testbed_get_dev_fd(node.testbed, node.devName().c_str());
+    // Else the client inherits the master and never sees the hang-up.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    std::error_code ec;
+    const std::string root = umockdev_testbed_get_root_dir(node.testbed);
+    const std::filesystem::path pty = std::filesystem::read_symlink(root + node.devName(), ec);
+    const int slave = ::open(pty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // What a node without the udev rule looks like to anyone but root.
+    if (node.host.denyAccess()) ::chmod(pty.c_str(), 0);
+    std::lock_guard lock(node.mutex);
+    node.ptyMaster = master;
+    node.ptySlave = slave;
+    node.queued.clear();
+    return true;
+}
+
 // The firmware's input reports go into the node; an unplug takes the devices
-// out of sysfs and hangs the PTY up, so the client's poll() sees POLLHUP.
-void Pump(Node& node, const std::atomic<bool>& stop) {
+// out of sysfs and hangs the PTY up, so the client's poll() sees POLLHUP. A
+// plug puts a new node in their place, as the system makes one for a mouse
+// that comes back.
+void Pump(Node& node, UMockdevIoctlBase* handler, const std::atomic<bool>& stop) {
     while (!stop) {
         bool gone = false;
         std::vector<std::uint8_t> report = node.host.nextInputReport(20ms, gone);
         if (!report.empty()) {
+            int master = -1;
             {
                 std::lock_guard lock(node.mutex);
                 node.queued.push_back(std::move(report));
+                master = node.ptyMaster;
             }
-            if (::write(node.ptyMaster, "!", 1) != 1) node.host.note("could not wake the reader");
+            if (::write(master, "!", 1) != 1) node.host.note("could not wake the reader");
         } else if (gone && !node.unplugged) {
             node.unplugged = true;
             if (!node.host.listedAfterUnplug())
@@ -219,6 +260,32 @@ void Pump(Node& node, const std::atomic<bool>& stop) {
                     umockdev_testbed_remove_device(node.testbed, device.c_str());
             ::close(node.ptyMaster);
             node.host.note("the node is gone");
+        } else if (!gone && node.unplugged && node.host.connected()) {
+            umockdev_testbed_detach_ioctl(node.testbed, node.devName().c_str(), nullptr);
+            if (node.host.listedAfterUnplug())
+                for (const std::string& device : node.sysfs)
+                    umockdev_testbed_remove_device(node.testbed, device.c_str());
+            {
+                std::lock_guard lock(node.mutex);
+                if (node.ptySlave >= 0) ::close(node.ptySlave);
+                node.ptySlave = -1;
+            }
+            // umockdev keeps the old PTY's entry in its map, and the new node
+            // may get the same PTY number, which it refuses to map twice.
+            std::error_code ec;
+            const std::filesystem::path map = std::string(umockdev_testbed_get_root_dir(node.testbed)) + "/dev/.ptymap";
+            std::vector<std::filesystem::path> stale;
+            for (const auto& entry : std::filesystem::directory_iterator(map, ec))
+                if (std::filesystem::read_symlink(entry.path(), ec) == node.majMin()) stale.push_back(entry.path());
+            for (const std::filesystem::path& entry : stale) std::filesystem::remove(entry, ec);
+            ++node.number;
+            std::string error;
+            if (!AttachNode(node, handler, error)) {
+                node.host.note("the node could not come back: " + error);
+                return;
+            }
+            node.unplugged = false;
+            node.host.note("the node is back");
         }
     }
 }
@@ -266,28 +333,17 @@ int Run(int argc, char** argv) {
     Node node(host);
     node.testbed = umockdev_testbed_new();
     const std::string root = umockdev_testbed_get_root_dir(node.testbed);
-    GError* gerror = nullptr;
-    const std::string record = DeviceRecord(host, node.sysfs);
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(OnIoctl), &node);
     g_signal_connect(handler, "handle-read", G_CALLBACK(OnRead), &node);
-    if (!umockdev_testbed_add_from_string(node.testbed, record.c_str(), &gerror) ||
-        !umockdev_testbed_attach_ioctl(node.testbed, "/dev/hidraw0", handler, &gerror)) {
-        std::fprintf(stderr, "umockdev_mouse: %s\n", gerror->message);
+    if (!AttachNode(node, handler, error)) {
+        std::fprintf(stderr, "umockdev_mouse: %s\n", error.c_str());
         std::filesystem::remove_all(root);
         return 2;
     }
-    node.ptyMaster = umockdev_testbed_get_dev_fd(node.testbed, "/dev/hidraw0");
-    // Else the client inherits the master and never sees the hang-up.
-    ::fcntl(node.ptyMaster, F_SETFD, FD_CLOEXEC);
-    std::error_code ec;
-    const std::filesystem::path pty = std::filesystem::read_symlink(root + "/dev/hidraw0", ec);
-    node.ptySlave = ::open(pty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    // What a node without the udev rule looks like to anyone but root.
-    if (host.denyAccess()) ::chmod(pty.c_str(), 0);
 
     std::atomic<bool> stop{false};
-    std::thread pump([&] { Pump(node, stop); });
+    std::thread pump([&] { Pump(node, handler, stop); });
     host.startHands();
 
     struct sigaction pass {};
@@ -314,6 +370,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "umockdev_mouse: %s\n", error.c_str());
         rc = rc == 0 ? 2 : rc;
     }
+    std::error_code ec;
     std::filesystem::remove_all(root, ec);  // the testbed's own teardown is skipped below
     return rc;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window (no --simulate) on the fake mouse, under Xvfb: it starts on the
 # hidraw node, kx700ctl apply beside it is handed to the window and applies
-# through it, and what it does when the mouse is unplugged is recorded.
+# through it; unplugged, the window stays and waits, and once the mouse is
+# plugged in again (a new node) it reconnects and applies once more.
 # The window and kx700ctl must share the fake node, so both run inside one
 # harness, from window_session.sh.
 source "$(dirname "$0")/common.sh"
@@ -31,5 +32,18 @@ memory_of "$work/mouse.state" "$work/mouse.mem"
 check "the window's apply left the reference image" cmp "$work/ref.mem" "$work/mouse.mem"
 check "the window programmed the mouse through hidraw" \
   grep -q "programming finished [1-9]" <("$ctl" --sim-state "$work/mouse.state" describe)
-grep "^after unplug:" "$out/session.out"
+check "the window waited for the unplugged mouse: $(cat "$out/session.out")" \
+  grep -qx "after unplug: waiting" "$out/session.out"
+check "the window stayed after the unplug" grep -qx "after unplug: still running" "$out/session.out"
+check "kx700ctl apply while the mouse was away failed: $(cat "$out/apply-away.err" 2>/dev/null)" \
+  grep -qx "apply while away: exit 1" "$out/session.out"
+check "the window reconnected to the new node: $(cat "$out/kx700.log")" grep -qx "after plug: back" "$out/session.out"
+check "kx700ctl apply after the plug went through the window: $(cat "$out/apply-again.out" "$out/apply-again.err" 2>/dev/null)" \
+  grep -q "^applied: .*(by the running kx700)" "$out/apply-again.out"
+check "the window still ran at the end" grep -qx "at the end: still running" "$out/session.out"
+check "the firmware saw the node come back" contains "$out/firmware.log" "the node is back"
+memory_of "$work/mouse.state" "$work/mouse.mem"
+check "the apply after the plug left the reference image" cmp "$work/ref.mem" "$work/mouse.mem"
+check "the firmware finished programming twice" \
+  grep -q "programming finished 2" <("$ctl" --sim-state "$work/mouse.state" describe)
 finish

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Run by window.sh inside the harness, so the window and kx700ctl see the same
-# fake node. Prints "window: up" and "after unplug: ..." for window.sh.
+# fake node. Prints what it saw, one line per step, for window.sh.
 set -uo pipefail
 "$kx700" --data-dir "$data" >"$out/kx700.log" 2>&1 &
 app=$!
@@ -12,16 +12,30 @@ echo "window: up"
 "$ctl" --data-dir "$data" apply >"$out/apply.out" 2>"$out/apply.err"
 echo "apply: exit $?"
 
-# Today the window may end when the mouse goes; what it does is recorded.
+# Unplugged: the window stays and waits for the mouse; plugged in again (a new
+# node), it reconnects and kx700ctl's apply goes through it once more.
+# wait_log TEXT: until the window's log holds TEXT, at most 10 s.
+wait_log() {
+  for _ in $(seq 200); do
+    grep -qF -- "$1" "$out/kx700.log" && return 0
+    kill -0 "$app" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
 echo unplug >"$hands"
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "after unplug: still running after 5 s"
+if wait_log "the mouse was unplugged"; then
+  echo "after unplug: waiting"
 else
-  wait "$app"
-  echo "after unplug: ended with exit $?"
+  echo "after unplug: no word of it"
 fi
+"$ctl" --data-dir "$data" apply >"$out/apply-away.out" 2>"$out/apply-away.err"
+echo "apply while away: exit $?"
+if kill -0 "$app" 2>/dev/null; then echo "after unplug: still running"; else echo "after unplug: ended"; fi
+
+echo plug >"$hands"
+if wait_log "the mouse is back"; then echo "after plug: back"; else echo "after plug: not back"; fi
+"$ctl" --data-dir "$data" apply >"$out/apply-again.out" 2>"$out/apply-again.err"
+echo "apply after plug: exit $?"
+if kill -0 "$app" 2>/dev/null; then echo "at the end: still running"; else echo "at the end: ended"; fi
 exit 0

@@ -1,6 +1,7 @@
 // The start-up both executables run: settings, macro data, the mouse.
 #include <gtest/gtest.h>
 
+#include "device/protocol.h"
 #include "fixture.h"
 #include "macro/groups.h"
 #include "programming/settings_actions.h"
@@ -66,6 +67,44 @@ TEST(StartSession, AMouseOwnedElsewhereIsNotSpokenTo) {
 // Installed: the shipped data folder is only read; the user folder, filled
 // at the first start, takes every write, and a reset reads the shipped factory
 // settings.
+// After an unplug the mouse is looked for afresh: the dead collections are
+// let go, a mouse found only in part leaves the link closed for the next look,
+// and the one that is back is opened whole and asked its status.
+TEST(ReconnectMouse, OpensTheMouseThatIsBackWholeOrNotAtAll) {
+    testing::SessionFixture prepared;
+    auto mouse = std::make_shared<device::SimulatedMouse>(device::SimulatedMouseState{});
+    device::SimulatedBackend backend(mouse);
+    Session s;
+    RecordingMessageSink messages;
+    s.folders = prepared.s().folders;
+    s.messages = &messages;
+    ASSERT_EQ(StartSession(s, backend).found.result, device::DiscoveryResult::Ready);
+    auto closed = [&] { return !s.link.readHandle && !s.link.writeHandle && !s.link.devicePresent; };
+
+    mouse->disconnectAfter(0);
+    EXPECT_EQ(ReconnectMouse(s, backend).found.result, device::DiscoveryResult::NotFound);
+    EXPECT_TRUE(closed()) << "the collections of the mouse that went are let go";
+
+    mouse->reconnect();
+    mouse->denyAccess(true);  // back, but its node may not be opened yet
+    EXPECT_EQ(ReconnectMouse(s, backend).found.result, device::DiscoveryResult::NoAccess);
+    EXPECT_TRUE(closed());
+
+    mouse->denyAccess(false);
+    EXPECT_FALSE(ReconnectMouse(s, backend, [](const std::string&) { return false; }).owned);
+    EXPECT_TRUE(closed()) << "a mouse another program took is not kept open";
+
+    mouse->setStatus(1, 0, 11);
+    const Connection back = ReconnectMouse(s, backend);
+    EXPECT_EQ(back.found.result, device::DiscoveryResult::Ready);
+    EXPECT_TRUE(back.owned);
+    EXPECT_TRUE(s.link.readHandle && s.link.writeHandle && s.link.devicePresent);
+    EXPECT_EQ(s.deviceNibble, 11);
+    EXPECT_EQ(s.memoryBankBit, 1);
+    EXPECT_TRUE(device::SendExitNotice(s.link).ok()) << "reports reach the mouse again";
+    EXPECT_EQ(mouse->snapshot().firmware.exitNotices, 1u);
+}
+
 TEST(StartSession, AnInstallationWritesOnlyTheUserFolder) {
     testing::TempDir dir;
     const fs::path stage = std::getenv("KX700_TEST_STAGE");
