@@ -185,8 +185,8 @@ KeyboardWalk::KeyboardWalk(CORV_ZOvizaDlg& window) : QObject(&window), window_(w
                 hasCurrent_ = true;
             }
         }
-        if (hasCurrent_ && (old == &window_ || now == &window_ || old == widgetOf(current_) ||
-                            now == widgetOf(current_))) {
+        if (hasCurrent_ &&
+            (old == &window_ || now == &window_ || old == widgetOf(current_) || now == widgetOf(current_))) {
             repaintStop(current_);
         }
     });
@@ -195,6 +195,8 @@ KeyboardWalk::KeyboardWalk(CORV_ZOvizaDlg& window) : QObject(&window), window_(w
 std::vector<FocusStop> KeyboardWalk::stops() const {
     return FocusStops(window_.currentPage(), window_.session_.settings, window_.skin_);
 }
+
+const MouseSettings& KeyboardWalk::settings() const { return window_.session_.settings; }
 
 QWidget* KeyboardWalk::widgetOf(const FocusStop& stop) const {
     if (stop.widget == nullptr) return nullptr;

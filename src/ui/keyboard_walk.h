@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 #include <vector>
 
 #include "settings/mouse_settings.h"
@@ -45,6 +46,14 @@ std::vector<FocusStop> FocusStops(Page page, const MouseSettings& s, const SkinT
 // (and, for a page's area, no header area): where a click on it lands.
 QPoint ClickPoint(const SkinTables& skin, Page page, const FocusStop& stop);
 
+// What a stop says to a person: its name in the interface language, with
+// what it holds, and whether it is on (switches and choices).
+struct StopText {
+    QString name;
+    bool checkable = false;
+    bool checked = false;
+};
+
 class KeyboardWalk : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +74,10 @@ public:
     void paintRing(QImage& frame, const QRegion& only) const;
     // Enter or Space on a stop: a click, a bar excepted.
     void activate(const FocusStop& stop);
+    // The record the stops show.
+    const MouseSettings& settings() const;
+    // The stop's name and state as the page shows them now (stop_names.cpp).
+    StopText describe(const FocusStop& stop) const;
     // A bar moved by `delta` positions, as the arrows move it.
     bool stepBar(const FocusStop& stop, int delta, bool toEnd = false);
 

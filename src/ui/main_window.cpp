@@ -20,6 +20,7 @@
 #include "programming/apply.h"
 #include "settings/settings_file.h"
 #include "ui/about_dlg.h"
+#include "ui/accessible_window.h"
 #include "ui/apply_indicators.h"
 #include "ui/apply_runner.h"
 #include "ui/areas.h"
@@ -95,6 +96,7 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     ledPage_ = new LedPage(pageHost(), session_);
     applyRunner_ = new ApplyRunner(session_, this);
     walk_ = new KeyboardWalk(*this);
+    InstallAccessibility(*this);
     connect(applyRunner_, &ApplyRunner::progressed, this,
             [this] { update(areaRect(Page::Main, area::header::kApply).adjusted(-2, -2, 2, 2)); });
     // A paint measures the gauge when the record or the macro table changed;

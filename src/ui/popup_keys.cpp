@@ -1,6 +1,7 @@
 // The popup cascade from the keyboard.
-#include <Qt>
+#include <QPointer>
 
+#include "ui/accessible_window.h"
 #include "ui/popup_menus.h"
 
 namespace kx700::ui {
@@ -17,15 +18,17 @@ bool Enter(PopupWindow& level) {
     return true;
 }
 
-}  // namespace
-
-bool PopupKey(CMenuDlg& root, int key) {
-    // The innermost popup the keyboard (or the pointer) is in.
+// The innermost popup the keyboard (or the pointer) is in.
+PopupWindow* Innermost(CMenuDlg& root) {
     PopupWindow* level = &root;
-    for (PopupWindow* child = root.openChild(); Open(child) && child->hotRow() != NoRow;
-         child = child->openChild()) {
+    for (PopupWindow* child = root.openChild(); Open(child) && child->hotRow() != NoRow; child = child->openChild()) {
         level = child;
     }
+    return level;
+}
+
+bool Key(CMenuDlg& root, int key) {
+    PopupWindow* level = Innermost(root);
     const int rows = level->rowCount();
     const int hot = level->hotRow();
     switch (key) {
@@ -55,6 +58,16 @@ bool PopupKey(CMenuDlg& root, int key) {
             return true;
         default: return false;
     }
+}
+
+}  // namespace
+
+bool PopupKey(CMenuDlg& root, int key) {
+    QPointer<CMenuDlg> alive(&root);
+    if (!Key(root, key)) return false;
+    // A screen reader follows the row the keyboard is on.
+    if (alive && alive->isVisible()) AnnouncePopupRow(*Innermost(root));
+    return true;
 }
 
 }  // namespace kx700::ui

@@ -48,6 +48,8 @@ public:
     // (its band, the sub-menu it opens), and a row chosen as a click would.
     void setHotRow(int r);
     virtual void activateRow(int) {}
+    // What row r shows, for assistive technology.
+    QString rowName(int r) const { return rowText(r); }
     // The popup this one opened for its hot row (a sub-menu, a macro list).
     virtual PopupWindow* openChild() const { return nullptr; }
 

@@ -61,7 +61,8 @@ TEST(Keyboard, TabWalksEveryStopOfEachPageInOrderAndShiftTabWalksBack) {
         // Reading order: the page tabs first, Apply and the header's buttons last.
         ASSERT_GE(stops.size(), 10U);
         EXPECT_EQ(stops.front(), (FocusStop{Page::Main, ui::area::header::kTabFirst, StopKind::Tab, nullptr}));
-        EXPECT_EQ(stops[stops.size() - 6], (FocusStop{Page::Main, ui::area::header::kApply, StopKind::Button, nullptr}));
+        EXPECT_EQ(stops[stops.size() - 6],
+                  (FocusStop{Page::Main, ui::area::header::kApply, StopKind::Button, nullptr}));
         EXPECT_EQ(stops.back(), (FocusStop{Page::Main, ui::area::header::kClose, StopKind::Button, nullptr}));
         // Where the keyboard was last on this page's walk is not known: start
         // from the last stop, so the next Tab wraps to the first.
