@@ -17,8 +17,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 template <typename Labels>
 QString Label(const Labels& labels, int a) {
-    return a >= 0 && a < static_cast<int>(labels.size()) ? Q(labels[static_cast<std::size_t>(a)]).trimmed()
-                                                         : QString();
+    return a >= 0 && a < static_cast<int>(labels.size()) ? Q(labels[static_cast<std::size_t>(a)]).trimmed() : QString();
 }
 
 // "Title: what it holds", with the Chinese colon in Chinese.
@@ -113,8 +112,8 @@ StopText KeyboardWalk::describe(const FocusStop& stop) const {
                 check(session.currentProfile == kUserProfileSlots[static_cast<std::size_t>(i)]);
             } else if (a >= main::kButtonFirst && a <= main::kButtonLast) {
                 const int b = a - main::kButtonFirst;
-                const std::int32_t code = s.buttonAssign[static_cast<std::size_t>(session.currentProfile & 3)]
-                                                        [static_cast<std::size_t>(b)];
+                const std::int32_t code =
+                    s.buttonAssign[static_cast<std::size_t>(session.currentProfile & 3)][static_cast<std::size_t>(b)];
                 QString what;
                 if (code >= 0 && code < kFunctionNameCount) {
                     what = Q(skin.functionNames[static_cast<std::size_t>(code)]);
@@ -151,9 +150,9 @@ StopText KeyboardWalk::describe(const FocusStop& stop) const {
             const auto& groups = session.macros.groups;
             if (a == kGroupSelector) {
                 const int g = groups.currentGroup;
-                t.name = Holding(en, Label(skin.macroLabels, 0),
-                                 g >= 0 && g < groups.groupCount ? Q(groups.groupNames[static_cast<std::size_t>(g)])
-                                                                 : QString());
+                t.name = Holding(
+                    en, Label(skin.macroLabels, 0),
+                    g >= 0 && g < groups.groupCount ? Q(groups.groupNames[static_cast<std::size_t>(g)]) : QString());
             } else if (a == kRecord) {
                 const bool recording = window_.macroPage_->recording();
                 t.name = en ? (recording ? QStringLiteral("Stop") : QStringLiteral("Record"))
@@ -161,10 +160,10 @@ StopText KeyboardWalk::describe(const FocusStop& stop) const {
             } else if (a >= kRunModeFirst && a <= kRunModeLast) {
                 t.name = Holding(en, Label(skin.macroLabels, 9), Label(skin.macroLabels, a));
                 const int mode = window_.macroPage_->currentRunMode() & 3;
-                const int shown = mode == kx700::macro::RUN_MODE2   ? kRunUntilPressed
-                                  : mode == kx700::macro::RUN_MODE1 ? kRunWhileHeld
+                const int shown = mode == kx700::macro::RUN_MODE2     ? kRunUntilPressed
+                                  : mode == kx700::macro::RUN_MODE1   ? kRunWhileHeld
                                   : mode == kx700::macro::RUN_COUNTED ? kRunCounted
-                                                               : NoArea;
+                                                                      : NoArea;
                 check(shown == a);
             } else {
                 t.name = Label(skin.macroLabels, a);

@@ -35,7 +35,9 @@ std::vector<Control> Controls(QWidget* w) {
     return all;
 }
 
-bool Has(const std::vector<Control>& all, const Control& c) { return std::find(all.begin(), all.end(), c) != all.end(); }
+bool Has(const std::vector<Control>& all, const Control& c) {
+    return std::find(all.begin(), all.end(), c) != all.end();
+}
 
 TEST(Accessibility, TheButtonsPageNamesWhatEachControlIsAndHoldsInBothLanguages) {
     WindowFixture f;
