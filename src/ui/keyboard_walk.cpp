@@ -180,6 +180,9 @@ KeyboardWalk::KeyboardWalk(CORV_ZOvizaDlg& window) : QObject(&window), window_(w
         const std::vector<FocusStop> all = stops();
         for (const FocusStop& s : all) {
             if (s.widget != nullptr && now != nullptr && widgetOf(s) == now) {
+                // What a screen reader says for the box it is now in.
+                const QString name = describe(s).name;
+                if (now->accessibleName() != name) now->setAccessibleName(name);
                 if (hasCurrent_) repaintStop(current_);
                 current_ = s;
                 hasCurrent_ = true;

@@ -139,6 +139,15 @@ TEST(Accessibility, TheKeyboardsFocusValuesAndPopupRowsShowInTheObjects) {
     f.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
     f.window->setFocus();
+    // A box that gets the keyboard (from a click, say) is named before
+    // anything listed it.
+    ui::KeyboardWalk& walk = f.window->keyboardWalk();
+    auto* box = f.window->findChild<QWidget*>(QStringLiteral("profileName2"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("Profile 2 name"));
+    f.window->setFocus();
+    walk.focusStop(static_cast<int>(walk.stops().size()) - 1);
     QTest::keyClick(f.window.get(), Qt::Key_Tab);
     // The focused stop says so in its state, and is the window's focus child.
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(f.window.get());
@@ -148,7 +157,6 @@ TEST(Accessibility, TheKeyboardsFocusValuesAndPopupRowsShowInTheObjects) {
 
     f.window->ChangePage(Page::Advanced);
     f.session.settings.dpiStep[0] = 3;
-    ui::KeyboardWalk& walk = f.window->keyboardWalk();
     const auto stops = walk.stops();
     const auto bar = std::find_if(stops.begin(), stops.end(), [](const ui::FocusStop& s) {
         return s.table == Page::Advanced && s.area == ui::area::advanced::kLevelBarFirst;
