@@ -29,6 +29,7 @@ QAccessible::Role RoleOf(const FocusStop& stop) {
         case StopKind::Link: return QAccessible::Link;
         case StopKind::Box: return QAccessible::EditableText;
         case StopKind::List: return QAccessible::List;
+        case StopKind::Text: return QAccessible::StaticText;
     }
     return QAccessible::Client;
 }
@@ -83,6 +84,10 @@ public:
             s.invisible = true;
             return s;
         }
+        if (stop_.kind == StopKind::Text) {
+            s.readOnly = true;
+            return s;
+        }
         s.focusable = true;
         s.focused = w->currentIndex() == index() && window_->hasFocus();
         const StopText t = w->describe(stop_);
@@ -97,7 +102,8 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        if (t == QAccessible::ActionInterface && stop_.kind != StopKind::Text)
+            return static_cast<QAccessibleActionInterface*>(this);
         if (t == QAccessible::ValueInterface && bar()) return static_cast<QAccessibleValueInterface*>(this);
         return nullptr;
     }
@@ -143,9 +149,11 @@ public:
 
 private:
     KeyboardWalk* walk() const { return WalkOf(window_.data()); }
+    // Where it is in the page's walk (texts: among the page's texts).
     int index() const {
         KeyboardWalk* w = walk();
-        return w != nullptr ? IndexOf(w->stops(), stop_) : -1;
+        if (w == nullptr) return -1;
+        return IndexOf(stop_.kind == StopKind::Text ? w->texts() : w->stops(), stop_);
     }
     std::optional<BarState> bar() const {
         KeyboardWalk* w = walk();
@@ -210,6 +218,7 @@ public:
             }
             return QAccessible::queryAccessibleInterface(w);
         }
+        // A text and a control never share an area of a table.
         const auto key = std::make_pair(static_cast<int>(stop.table), stop.area);
         auto it = ids_.find(key);
         if (it == ids_.end()) {
@@ -226,6 +235,8 @@ private:
         for (const FocusStop& s : w->stops()) {
             if (QAccessibleInterface* c = of(s)) all.push_back(c);
         }
+        // The page's titles, captions and hints after its controls.
+        for (const FocusStop& s : w->texts()) all.push_back(of(s));
         return all;
     }
 

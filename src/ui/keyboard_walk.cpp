@@ -144,6 +144,31 @@ std::vector<FocusStop> FocusStops(Page page, const MouseSettings& s, const SkinT
     return v;
 }
 
+std::vector<FocusStop> PageTexts(Page page, const MouseSettings& s, const SkinTables& skin) {
+    std::vector<FocusStop> v;
+    const std::vector<FocusStop> controls = FocusStops(page, s, skin);
+    auto add = [&](Page table, int first, int count, const auto& labels) {
+        for (int a = first; a < count; ++a) {
+            const FocusStop text{table, a, StopKind::Text, nullptr};
+            if (labels[static_cast<std::size_t>(a)].empty() || ToRect(*AreaOf(skin, table, a)).isEmpty()) continue;
+            if (std::any_of(controls.begin(), controls.end(),
+                            [&](const FocusStop& c) { return c.table == table && c.area == a; }))
+                continue;
+            if (table == Page::Advanced && a >= area::advanced::kStepMarkFirst && a <= area::advanced::kStepMarkLast)
+                continue;  // the bar above says what its marks do
+            if (table == Page::Led && (LedLabelHidden(s.ledMode, a) || LedStopHidden(skin, s.ledMode, a))) continue;
+            v.push_back(text);
+        }
+    };
+    switch (page) {
+        case Page::Main: add(Page::Main, area::header::kCount, kMainAreaCount, skin.mainLabels); break;
+        case Page::Advanced: add(Page::Advanced, 0, kAdvancedAreaCount, skin.advancedLabels); break;
+        case Page::Macro: add(Page::Macro, 0, kMacroAreaCount, skin.macroLabels); break;
+        case Page::Led: add(Page::Led, 0, kLedAreaCount, skin.ledLabels); break;
+    }
+    return v;
+}
+
 QPoint ClickPoint(const SkinTables& skin, Page page, const FocusStop& stop) {
     const AreaRect* a = AreaOf(skin, stop.table, stop.area);
     if (a == nullptr || a->width <= 0 || a->height <= 0) return QPoint(-1, -1);
@@ -200,6 +225,10 @@ std::vector<FocusStop> KeyboardWalk::stops() const {
 }
 
 const MouseSettings& KeyboardWalk::settings() const { return window_.session_.settings; }
+
+std::vector<FocusStop> KeyboardWalk::texts() const {
+    return PageTexts(window_.currentPage(), window_.session_.settings, window_.skin_);
+}
 
 QWidget* KeyboardWalk::widgetOf(const FocusStop& stop) const {
     if (stop.widget == nullptr) return nullptr;

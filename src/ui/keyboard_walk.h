@@ -28,7 +28,7 @@ namespace kx700::ui {
 class CORV_ZOvizaDlg;
 
 // What a stop is to a person, which decides its keys and its accessible role.
-enum class StopKind { Tab, Button, Field, Selector, Toggle, Choice, Bar, Swatch, Link, Box, List };
+enum class StopKind { Tab, Button, Field, Selector, Toggle, Choice, Bar, Swatch, Link, Box, List, Text };
 
 struct FocusStop {
     Page table = Page::Main;  // the area's table (Page::Main: the main table with the header)
@@ -41,6 +41,10 @@ struct FocusStop {
 // The stops of a page in walking order. The lighting controls that the mode
 // covers or shows inactive are left out, as they are out of sight.
 std::vector<FocusStop> FocusStops(Page page, const MouseSettings& s, const SkinTables& skin);
+
+// The texts the page shows that are no control (titles, captions, hints),
+// as stops of kind Text: not walked, but read by a screen reader.
+std::vector<FocusStop> PageTexts(Page page, const MouseSettings& s, const SkinTables& skin);
 
 // A point of the stop's area where the window's hit test finds that area
 // (and, for a page's area, no header area): where a click on it lands.
@@ -60,6 +64,7 @@ public:
     explicit KeyboardWalk(CORV_ZOvizaDlg& window);
 
     std::vector<FocusStop> stops() const;
+    std::vector<FocusStop> texts() const;
     // The stop the keyboard is on, or -1 (none yet, or one the page lacks).
     int currentIndex() const;
     // Tab and Shift+Tab; always true (the walk wraps round).

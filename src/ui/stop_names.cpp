@@ -72,6 +72,25 @@ StopText KeyboardWalk::describe(const FocusStop& stop) const {
         }
         return t;
     }
+    if (stop.kind == StopKind::Text) {
+        using namespace area::led;
+        // In Button response mode a reaction that cycles says so.
+        if (stop.table == Page::Led && s.ledMode == 8 && a >= kReactionTypeFirst && a <= kReactionTypeLast) {
+            const int code = kHardwareButtonCode[static_cast<std::size_t>(a - kReactionTypeFirst)];
+            if (s.reactType[static_cast<std::size_t>(session.currentProfile & 3)][static_cast<std::size_t>(code - 1)] ==
+                0) {
+                t.name = en ? QStringLiteral("Cycle breath") : QStringLiteral("循环呼吸");
+                return t;
+            }
+        }
+        switch (stop.table) {
+            case Page::Main: t.name = Label(skin.mainLabels, a); break;
+            case Page::Advanced: t.name = Label(skin.advancedLabels, a); break;
+            case Page::Macro: t.name = Label(skin.macroLabels, a); break;
+            case Page::Led: t.name = Label(skin.ledLabels, a); break;
+        }
+        return t;
+    }
     if (const std::optional<BarState> bar = BarOf(stop.table, a, s)) {
         QString title;
         QString value = QString::number(bar->value);

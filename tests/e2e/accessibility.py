@@ -109,8 +109,12 @@ expected = [
 for control in expected:
     if control not in seen:
         fail("no %s named %r among the Buttons page's controls" % (control[1], control[0]))
-if seen[0] != ("Buttons", "page tab") or seen[-1] != ("Close", "push button"):
-    fail("the controls are not in reading order: first %r, last %r" % (seen[0], seen[-1]))
+# The controls in reading order, then the page's titles and hints.
+walked = [c for c in seen if c[1] != "label"]
+if walked[0] != ("Buttons", "page tab") or walked[-1] != ("Close", "push button"):
+    fail("the controls are not in reading order: first %r, last %r" % (walked[0], walked[-1]))
+if ("Button assignment", "label") not in seen[len(walked):]:
+    fail("the title 'Button assignment' is not among the page's texts after its controls")
 profile = next(c for c in w if c is not None and c.name == "Profile 1: Default")
 if not profile.getState().contains(pyatspi.STATE_CHECKED):
     fail("the current profile is not checked")

@@ -45,8 +45,13 @@ TEST(Accessibility, TheButtonsPageNamesWhatEachControlIsAndHoldsInBothLanguages)
     f.window->SwitchLanguage(true);
     const QString profile1 = QString::fromStdString(f.session.profileNames[0]);
     std::vector<Control> all = Controls(f.window.get());
-    // Every stop of the walk, the boxes with Qt's own interfaces.
-    EXPECT_EQ(all.size(), f.window->keyboardWalk().stops().size());
+    // Every stop of the walk, the boxes with Qt's own interfaces, then the
+    // page's texts.
+    const auto controls =
+        std::count_if(all.begin(), all.end(), [](const Control& c) { return c.role != QAccessible::StaticText; });
+    EXPECT_EQ(static_cast<std::size_t>(controls), f.window->keyboardWalk().stops().size());
+    EXPECT_TRUE(Has(all, {QStringLiteral("Button assignment"), QAccessible::StaticText}));
+    EXPECT_TRUE(Has(all, {QStringLiteral("Settings file"), QAccessible::StaticText}));
     for (const Control& c : {
              Control{QStringLiteral("Buttons"), QAccessible::PageTab},
              Control{QStringLiteral("Profile 1: ") + profile1, QAccessible::RadioButton},
@@ -128,6 +133,9 @@ TEST(Accessibility, EveryControlOfEveryPageHasANameARoleAndItsPlace) {
         }
         if (page == Page::Led) {
             EXPECT_TRUE(Has(all, {QStringLiteral("Lighting mode: Cycle breath"), QAccessible::ComboBox}));
+            // What the mode hides is not read out either.
+            EXPECT_TRUE(Has(all, {QStringLiteral("Brightness"), QAccessible::StaticText}));
+            EXPECT_FALSE(Has(all, {QStringLiteral("Use custom colours"), QAccessible::StaticText}));
         }
     }
 }
