@@ -119,7 +119,6 @@ std::vector<FocusStop> FocusStops(Page page, const MouseSettings& s, const SkinT
         }
         case Page::Led: {
             using namespace area::led;
-            std::vector<FocusStop> led;
             auto addLed = [&](int a, StopKind k) {
                 if (!LedStopHidden(skin, s.ledMode, a)) add(Page::Led, a, k);
             };
