@@ -412,7 +412,8 @@ bool KeyboardWalk::eventFilter(QObject* watched, QEvent* event) {
         return move(false);
     }
     if (key.key() == Qt::Key_Tab) return move(true);
-    if (w == &window_) return keyPress(key);
+    // Keys a box or list left unused come on to the window: not for the walk.
+    if (w == &window_ && QApplication::focusWidget() == &window_) return keyPress(key);
     return false;
 }
 

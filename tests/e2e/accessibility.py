@@ -23,9 +23,10 @@ events = []
 
 def on_event(event):
     try:
-        events.append((event.type, event.source.name, event.detail1))
-    except Exception:  # an object gone meanwhile
-        pass
+        name = event.source.name
+    except Exception:  # asking the application failed: the event still counts
+        name = ""
+    events.append((event.type, name or "", event.detail1))
 
 
 def pump():
@@ -159,4 +160,5 @@ wait_for(20, "the new value of level 1's bar was not announced",
          lambda: any(announced(kind, "CPI 1: ", prefix=True)
                      for kind in ("object:property-change:accessible-value", "object:value-changed")))
 print("value change: CPI 1 %d -> %d" % (before, after))
+print("announced: " + "; ".join("%s %s" % (t, n) for t, n, _ in events))
 print("1 passed, 0 failed")

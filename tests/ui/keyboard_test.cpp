@@ -159,6 +159,22 @@ TEST(Keyboard, EnterAndSpaceClickTheStop) {
     EXPECT_NE(f.session.settings.userColourEnable, custom);
 }
 
+TEST(Keyboard, KeysABoxLeavesUnusedDoNotMoveTheWalk) {
+    KeyWindow f;
+    auto* box = f.window->findChild<QLineEdit*>(QStringLiteral("profileName1"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    const int at = f.walk().currentIndex();
+    for (const Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}) {
+        f.key(k);
+        EXPECT_EQ(QApplication::focusWidget(), box) << k;
+        EXPECT_EQ(f.walk().currentIndex(), at) << k;
+    }
+    // Tab leaves it, for the next stop.
+    f.key(Qt::Key_Tab);
+    EXPECT_EQ(f.walk().currentIndex(), at + 1);
+}
+
 TEST(Keyboard, ArrowsMoveABarByOneStepWithinItsEnds) {
     using namespace ui::area;
     KeyWindow f;
