@@ -7,6 +7,7 @@ Buttons page, that Tab moves the focus from control to control and says so
 (a focus event for each), and that an arrow on a CPI bar changes the
 slider's value and name and announces the new value. Exits 1 with what it
 saw on the first difference."""
+import os
 import subprocess
 import sys
 import time
@@ -14,7 +15,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-SLOWDOWN = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+SLOWDOWN = int(sys.argv[1])
+READY, GO = sys.argv[2], sys.argv[3]  # files: we listen; the window is up (it holds the display)
 
 
 # What the application announced: (event type, name of its object).
@@ -94,8 +96,12 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
 
 
+# Listening before the application starts: it learns at its start which
+# events anyone listens to, and a registration that crosses that may be lost.
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused",
                                       "object:property-change:accessible-value", "object:value-changed")
+open(READY, "w").close()
+os.environ["DISPLAY"] = wait_for(60, "the window was not started", lambda: os.path.exists(GO) and open(GO).read().strip())
 w = wait_for(30, "no window named KX700 Gaming Mouse on the accessibility bus", window)
 seen = wait_for(20, "the window lists no controls", lambda: controls(w) if len(controls(w)) > 20 else None)
 for name, role in seen:
@@ -156,7 +162,7 @@ if bar.name != "CPI 1: %d" % after:
     fail("the bar's name %r does not follow its value %d" % (bar.name, after))
 # The event's object may still carry the name a listener's cache holds, so
 # the bar is known by the start of its name.
-wait_for(20, "the new value of level 1's bar was not announced",
+wait_for(20, "the new value of level 1's bar was not announced (announced: %s)" % events,
          lambda: any(announced(kind, "CPI 1: ", prefix=True)
                      for kind in ("object:property-change:accessible-value", "object:value-changed")))
 print("value change: CPI 1 %d -> %d" % (before, after))

@@ -18,7 +18,18 @@ if [ -z "${KX700_A11Y_SESSION:-}" ]; then
 fi
 source "$(dirname "$0")/common.sh"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+mkdir -p "$out"
+rm -f "$out/listening" "$out/display"
+# The reader listens first; the window starts once it does.
+"$py" "$(dirname "$0")/accessibility.py" "${KX700_E2E_SLOWDOWN:-1}" "$out/listening" "$out/display" \
+  >"$out/accessibility.txt" 2>&1 &
+reader=$!
+listening() { [ -f "$out/listening" ] || { kill -0 "$reader" 2>/dev/null || fail "accessibility.py ended: $(cat "$out/accessibility.txt")"; false; }; }
+wait_for 30 "accessibility.py does not listen" listening
 e2e_start "$exe" "$stage" "$out" --simulate
 xdotool windowfocus --sync "$wid"
-"$py" "$(dirname "$0")/accessibility.py" "$slowdown" | tee "$out/accessibility.txt"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "accessibility.py failed"
+echo "$DISPLAY" >"$out/display"
+status=0
+wait "$reader" || status=$?
+cat "$out/accessibility.txt"
+[ "$status" -eq 0 ] || fail "accessibility.py failed"
