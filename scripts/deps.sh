@@ -21,7 +21,7 @@ for extra in "$@"; do
   case "$extra" in
     fuzz) packages+=(clang libclang-rt-dev) ;;
     format) packages+=(clang-format) ;;
-    test) packages+=(weston umockdev libumockdev-dev) ;;
+    test) packages+=(weston umockdev libumockdev-dev at-spi2-core python3-pyatspi) ;;
     kernel) packages+=(qemu-system-x86 linux-image-amd64 busybox-static cpio) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils appstream bash-completion) ;;
     *) echo "deps.sh: unknown extra '$extra'" >&2; exit 2 ;;

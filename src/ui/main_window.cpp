@@ -21,9 +21,11 @@
 #include "programming/settings_actions.h"
 #include "settings/settings_file.h"
 #include "ui/about_dlg.h"
+#include "ui/accessible_window.h"
 #include "ui/apply_indicators.h"
 #include "ui/apply_runner.h"
 #include "ui/areas.h"
+#include "ui/keyboard_walk.h"
 #include "ui/led_page.h"
 #include "ui/macro_page.h"
 #include "ui/main_page.h"
@@ -115,6 +117,8 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     macroPage_ = new MacroPage(pageHost(), session_, messages_);
     ledPage_ = new LedPage(pageHost(), session_);
     applyRunner_ = new ApplyRunner(session_, this);
+    walk_ = new KeyboardWalk(*this);
+    InstallAccessibility(*this);
     connect(applyRunner_, &ApplyRunner::progressed, this,
             [this] { update(areaRect(Page::Main, area::header::kApply).adjusted(-2, -2, 2, 2)); });
     // A paint measures the gauge when the record or the macro table changed;

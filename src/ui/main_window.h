@@ -57,6 +57,7 @@ class MousePresence;
 class MouseNote;
 class SimPanel;
 class ApplyRunner;
+class KeyboardWalk;
 
 class CORV_ZOvizaDlg : public QWidget, public programming::MonitorSink {
     Q_OBJECT
@@ -137,6 +138,7 @@ public:
     PopupController& popups() { return *popups_; }
     MainPage& mainPage() { return *mainPage_; }
     MacroPage& macroPage() { return *macroPage_; }
+    KeyboardWalk& keyboardWalk() { return *walk_; }
 
     // Opens web link k (0 site, 1 and 2 the social pages) when it is set.
     void OpenWebPage(int k);
@@ -175,6 +177,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The keyboard clicks and steps through the window's own paths.
+    friend class KeyboardWalk;
     void loadSkins();
     void buildRegions();
     void repaintPage(bool now);
@@ -231,6 +235,7 @@ private:
     PowerEvents* power_ = nullptr;
     bool powerApplyPending_ = false;
     ApplyRunner* applyRunner_ = nullptr;
+    KeyboardWalk* walk_ = nullptr;
     // The monitor's events that arrived during an apply, handled after its end
     // in their order: a correction must not rewrite a block being written.
     std::vector<programming::MonitorEvent> heldEvents_;

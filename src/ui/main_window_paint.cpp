@@ -5,6 +5,7 @@
 #include "ui/apply_indicators.h"
 #include "ui/apply_runner.h"
 #include "ui/areas.h"
+#include "ui/keyboard_walk.h"
 #include "ui/led_page.h"
 #include "ui/macro_page.h"
 #include "ui/main_window.h"
@@ -31,6 +32,7 @@ QImage CORV_ZOvizaDlg::renderFrame(const QRegion& only) {
     QImage frame;
     PaintPage(frame, m, images_, only);
     paintApplyIndicators(frame, only);
+    walk_->paintRing(frame, only);
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "ui/warning_dlg.h"
+#include "ui/wayland.h"
 
 namespace kx700::ui {
 
@@ -62,8 +63,12 @@ void PopupController::openButtonMenu(int button, const QRect& area) {
         otherLeft = otherLeft || (b != button && assign[static_cast<std::size_t>(b)] == 1);
     if (session_.currentProfile == 0 && !otherLeft) {
         WarningDlg warning(&window_, session_.folders.skinsFolder(), skin_, fonts_.label, anchor);
+        const int answer = warning.ask();
+        // The keyboard goes back to the window, which an X server without a
+        // window manager would leave without it.
+        if (!OnWayland()) window_.activateWindow();
         // Closed without an answer (the desktop dismissed it): nothing opens.
-        if (warning.ask() != WarningDlg::kConfirm) return;
+        if (answer != WarningDlg::kConfirm) return;
     }
     buttonMenuOpen_ = true;
     open(kButtonFunctionPopup, anchor, button);

@@ -160,6 +160,8 @@ void CMenuDlg::choose(int r) {
     closeAll();
 }
 
+PopupWindow* CMenuDlg::openChild() const { return subMenu_.data(); }
+
 void CMenuDlg::hideCascade() {
     if (subMenu_) subMenu_->hideCascade();
     hide();
@@ -180,6 +182,8 @@ CSubMenuDlg::CSubMenuDlg(CMenuDlg* parent, int parentRow, PopupContext context)
     const int rows = parentRow == 7 ? 7 : parentRow == 8 ? 10 : parentRow == 9 ? groups : parentRow == 10 ? 8 : 3;
     setUp("menu_mask.jpg", 15, rows, 1);
 }
+
+PopupWindow* CSubMenuDlg::openChild() const { return macroList_.data(); }
 
 void CSubMenuDlg::hideCascade() {
     if (macroList_) macroList_->hide();
@@ -229,9 +233,13 @@ void CSubMenuDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || listsGroups()) return;  // a group is chosen in its macro list
+    if (event->button() != Qt::LeftButton) return;
+    activateRow(rowAt(event->position().toPoint()));
+}
+
+void CSubMenuDlg::activateRow(int s) {
+    if (listsGroups()) return;  // a group is chosen in its macro list
     pressed_ = false;
-    const int s = rowAt(event->position().toPoint());
     if (s != NoRow) {
         Session& ss = *context_.session;
         ss.settings
@@ -259,8 +267,11 @@ QString MacSelMenuDlg::rowText(int r) const {
 
 void MacSelMenuDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    activateRow(rowAt(event->position().toPoint()));
+}
+
+void MacSelMenuDlg::activateRow(int m) {
     Session& s = *context_.session;
-    const int m = rowAt(event->position().toPoint());
     if (m != NoRow && m <= rowCount()) {
         s.settings.buttonAssign[static_cast<std::size_t>(s.currentProfile)][static_cast<std::size_t>(context_.button)] =
             macro::MacroRef::UserValue(groupRow_ - 1, m - 1);

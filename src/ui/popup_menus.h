@@ -33,6 +33,8 @@ public:
     void closeAll();
     void dismiss() override { closeAll(); }
     void hideCascade() override;
+    void activateRow(int r) override { choose(r); }
+    PopupWindow* openChild() const override;
     // Kinds 6-8: the LED sequence and the line of the step list they change.
     void setLedStep(int slot, int line) {
         context_.ledSlot = slot;
@@ -76,6 +78,9 @@ public:
     // The value a choice of row s stores (not for the group list).
     int valueOfRow(int s) const;
     void hideCascade() override;
+    // A function row assigns; a group row only opens its macros.
+    void activateRow(int s) override;
+    PopupWindow* openChild() const override;
 
 Q_SIGNALS:
     void chosen();
@@ -97,6 +102,7 @@ class MacSelMenuDlg : public PopupWindow {
     Q_OBJECT
 public:
     MacSelMenuDlg(CSubMenuDlg* parent, int groupRow, PopupContext context);
+    void activateRow(int m) override;
 
 Q_SIGNALS:
     void chosen();
@@ -109,5 +115,11 @@ protected:
 private:
     int groupRow_;
 };
+
+// A key for the popup cascade opened from `root`: Up and Down (Home, End)
+// walk the rows of the innermost popup with a hot row, Right or Enter on a
+// row that opens a sub-menu goes into it and Left comes back, Enter or Space
+// chooses a row as a click does, Escape closes the cascade. True when used.
+bool PopupKey(CMenuDlg& root, int key);
 
 }  // namespace kx700::ui

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/popup_menus.h"
 #include "ui/wayland.h"
 
 namespace kx700::ui {
@@ -84,12 +85,24 @@ bool PopupWindow::event(QEvent* event) {
 }
 
 void PopupWindow::keyPressEvent(QKeyEvent* event) {
-    // A popup that has the keyboard (Wayland) closes with Escape, like a menu.
+    // A popup that has the keyboard (Wayland) answers the keys for the whole
+    // cascade; on X11 the main window hands them on.
+    PopupWindow* root = this;
+    while (auto* parent = qobject_cast<PopupWindow*>(root->parentWidget())) root = parent;
+    if (auto* menu = qobject_cast<CMenuDlg*>(root); menu != nullptr && PopupKey(*menu, event->key())) return;
     if (event->key() == Qt::Key_Escape) {
         dismiss();
         return;
     }
     event->ignore();
+}
+
+void PopupWindow::setHotRow(int r) {
+    if (r != NoRow && (r < 1 || r > rows_)) return;
+    if (r == hot_) return;
+    hot_ = r;
+    update();
+    hotRowChanged();
 }
 
 int PopupWindow::rowAt(QPoint p) const {

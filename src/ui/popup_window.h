@@ -44,6 +44,14 @@ public:
     // The centre of row r (from 1) in this window's coordinates.
     QPoint rowCentre(int r) const { return QPoint(width_ / 2, rowHeight_ * (r - 1) + rowHeight_ / 2); }
     QImage renderRows();  // the frame as painted, for tests
+    // The keyboard's way to the rows: a row made hot as the pointer would
+    // (its band, the sub-menu it opens), and a row chosen as a click would.
+    void setHotRow(int r);
+    virtual void activateRow(int) {}
+    // What row r shows, for assistive technology.
+    QString rowName(int r) const { return rowText(r); }
+    // The popup this one opened for its hot row (a sub-menu, a macro list).
+    virtual PopupWindow* openChild() const { return nullptr; }
 
 protected:
     struct Faces {

@@ -73,10 +73,20 @@ void WarningDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WarningDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        done(kCancel);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        done(kConfirm);
+    switch (event->key()) {
+        case Qt::Key_Escape: done(kCancel); break;
+        // The button the keyboard (or the pointer) is on; OK when none is.
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: done(hot_ == kCancel ? kCancel : kConfirm); break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            hot_ = hot_ == kConfirm ? kCancel : kConfirm;
+            update();
+            break;
+        default: break;
     }
 }
 

@@ -76,6 +76,26 @@ xdotool key Escape
 wait_for 20 "the warning stayed open after Escape, or a popup opened" \
   unchanged "$out/before-warning.png" "$wx" "$wy" "$ww" "$wh"
 
+# The keyboard: Tab draws the ring round the first page tab, fourteen more
+# reach button 2's field, Enter opens its popup (which takes the keyboard),
+# Down moves in it and Escape closes it with nothing chosen.
+read -r tx ty tw th < <(area skin_main_en.ini 6)
+read -r kx ky kw kh < <(area skin_main_en.ini 21)
+shot before-keys
+xdotool key Tab
+wait_for 20 "Tab drew no focus ring round the first page tab" \
+  changed "$out/before-keys.png" $((X + tx - 4)) $((Y + ty - 4)) $((tw + 8)) $((th + 8))
+xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+# Enter held until the popup is there, as a hand holds a key: a popup asks
+# weston for its grab with the serial of the last key event Qt read, and a
+# release read in the same batch as the press would not do.
+xdotool keydown Return
+kpopup=($((X + kx + 1)) $((Y + ky + kh + 4)) 100 100)  # below the ring round the field
+wait_for 20 "Enter opened no popup under button 2's field" changed "$out/before-keys.png" "${kpopup[@]}"
+xdotool keyup Return
+xdotool key Down Down Escape
+wait_for 20 "Escape left the popup open" unchanged "$out/before-keys.png" "${kpopup[@]}"
+
 # The button popup and its sub-menu, beside their fields.
 park
 shot start
