@@ -96,12 +96,36 @@ void BM_MeasureMacroMemory21Macros(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kx700::programming::MeasureMacroMemory(f.session));
 }
 
+// The same measure right after the group file was saved (its time stamp is
+// then too fresh to trust, so the file is confirmed by its bytes), against a
+// file saved long ago. Both should cost about the same: the file is read once
+// per measure, not once per macro.
+void MeasureAfterSave(benchmark::State& state, bool rightAfter) {
+    Fixture f;
+    f.fillMacros();
+    auto& m = f.session.macros;
+    const fs::path group = kx700::macro::GroupFile(m.folders.macroFolder, m.groups.groupNames[0]);
+    if (!rightAfter) fs::last_write_time(group, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    for (auto _ : state) {
+        if (rightAfter) {
+            state.PauseTiming();
+            if (!kx700::macro::SaveAllMacros(group, m.table).ok()) state.SkipWithError("cannot save the group");
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(kx700::programming::MeasureMacroMemory(f.session));
+    }
+}
+void BM_MeasureMacroMemory21Macros_RightAfterASave(benchmark::State& state) { MeasureAfterSave(state, true); }
+void BM_MeasureMacroMemory21Macros_LongAfterASave(benchmark::State& state) { MeasureAfterSave(state, false); }
+
 void BM_ApplyFactorySettings(benchmark::State& state) { RunApply(state, false); }
 void BM_Apply21Macros(benchmark::State& state) { RunApply(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_MeasureMacroMemory21Macros)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureMacroMemory21Macros_RightAfterASave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureMacroMemory21Macros_LongAfterASave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyFactorySettings)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Apply21Macros)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

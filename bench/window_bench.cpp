@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <filesystem>
 #include <random>
@@ -175,8 +176,54 @@ void BM_ApplyUiThreadBusy(benchmark::State& state) {
     state.counters["ratio"] = sumMs / static_cast<double>(runs) / floorMs;
 }
 
+// The apply of the same 21 macro blocks as the window runs it, its event loop
+// waiting as it does for a user (nothing else runs), against the same apply
+// called straight on this thread as kx700ctl calls it. The ratio is the wall
+// time over the protocol's floor (its mandated pauses).
+void WindowOrDirectApply(benchmark::State& state, bool window) {
+    DataFolder data;
+    Started s(data.path);
+    s.window->show();
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    Assign21Macros(s);
+    double sumMs = 0, floorMs = 0;
+    std::size_t runs = 0;
+    for (auto _ : state) {
+        kx700::programming::ApplyResult result;
+        if (window) {
+            QEventLoop loop;
+            if (!s.window->StartApply([&](const kx700::programming::ApplyResult& r) {
+                    result = r;
+                    loop.quit();
+                }))
+                state.SkipWithError("the apply did not start");
+            loop.exec();
+        } else {
+            result = kx700::programming::ApplySettings(s.session);
+        }
+        if (!result.completed()) state.SkipWithError("the apply ended early");
+        const double wallMs = std::chrono::duration<double, std::milli>(result.elapsed).count();
+        floorMs = 6.0 * static_cast<double>(result.transactions - 2) + 4.0;
+        sumMs += wallMs;
+        ++runs;
+        state.SetIterationTime(wallMs / 1000.0);
+        // The repaints the end asked for, before the next apply.
+        QEventLoop after;
+        QTimer::singleShot(100, &after, &QEventLoop::quit);
+        after.exec();
+    }
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = sumMs / static_cast<double>(runs) / floorMs;
+}
+void BM_ApplyFromTheWindow(benchmark::State& state) { WindowOrDirectApply(state, true); }
+void BM_ApplyDirect(benchmark::State& state) { WindowOrDirectApply(state, false); }
+
 }  // namespace
 
+BENCHMARK(BM_ApplyFromTheWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyDirect)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyUiThreadBusy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintWithGauge21Macros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond);

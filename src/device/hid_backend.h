@@ -57,6 +57,15 @@ public:
     // with its report ID first. Timeout means no report came, not a fault.
     virtual HidIo readInputReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
 
+    // Whether wakeRead() works here. A reader that can be woken may wait for
+    // reports as long as it likes; one that cannot must keep its timeout
+    // short to notice that it was asked to stop.
+    virtual bool canWakeRead() const { return false; }
+    // Makes the readInputReport waiting now, or else the next one, return
+    // Timeout at once. Any thread may call it; without canWakeRead() it does
+    // nothing.
+    virtual void wakeRead() {}
+
     // Lengths of the collection's reports, report ID included; 0 when unknown.
     virtual std::size_t featureReportLength() const = 0;
     virtual std::size_t inputReportLength() const = 0;

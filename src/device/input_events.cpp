@@ -71,7 +71,8 @@ std::optional<InputEvent> DecodeInputReport(std::span<const std::uint8_t> report
 }
 
 InputRead ReadInputEvent(DeviceLink& link, std::chrono::milliseconds timeout) {
-    const auto wait = std::clamp(timeout, std::chrono::milliseconds::zero(), kMaxInputWait);
+    const auto cap = link.readHandle && link.readHandle->canWakeRead() ? kMaxWakeableInputWait : kMaxInputWait;
+    const auto wait = std::clamp(timeout, std::chrono::milliseconds::zero(), cap);
     if (!link.readHandle) return WatchListing(link, wait);
     const std::size_t length = std::min(link.inputReportLength, link.InputReport.size());
     const HidIo io = link.readHandle->readInputReport(std::span(link.InputReport.data(), length), wait);

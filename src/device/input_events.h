@@ -58,15 +58,18 @@ struct InputRead {
 };
 
 // Reads are never allowed to block longer than this, so a reader thread can
-// always notice that it was asked to stop.
+// always notice that it was asked to stop; a read collection that can be woken
+// (HidConnection::canWakeRead) may wait up to kMaxWakeableInputWait, and is
+// woken to stop.
 inline constexpr std::chrono::milliseconds kMaxInputWait{250};
+inline constexpr std::chrono::milliseconds kMaxWakeableInputWait{60'000};
 
 // How often a mouse without an open read collection is looked for in the
 // listing. Enumerating costs the system a walk over every HID device, so not
 // much more often than this.
 inline constexpr std::chrono::milliseconds kListingCheckInterval{300};
 
-// Waits up to `timeout` (capped at kMaxInputWait) for one report on the read
+// Waits up to `timeout` (capped as above) for one report on the read
 // collection, into link.InputReport. A failed read enumerates again: when
 // `devicePath` is no longer listed, the result is a DeviceRemoved event and
 // `devicePresent` becomes false.

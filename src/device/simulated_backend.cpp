@@ -45,6 +45,11 @@ public:
         return mouse_->nextInputReport(buffer, timeout);
     }
 
+    bool canWakeRead() const override { return input_; }
+    void wakeRead() override {
+        if (input_) mouse_->wakeInputWait();
+    }
+
     std::size_t featureReportLength() const override { return featureLength_; }
     std::size_t inputReportLength() const override { return inputLength_; }
 

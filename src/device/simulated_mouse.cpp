@@ -1,6 +1,7 @@
 #include "device/simulated_mouse.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kx700::device {
 namespace {
@@ -268,15 +269,25 @@ HidIo SimulatedMouse::nextInputReport(std::span<std::uint8_t> buffer, std::chron
         --failReads_;
         return {HidIoStatus::Failed, 0};
     }
-    const bool ready = inputArrived_.wait_for(lock, timeout, [&] { return !connected_ || !input_.empty(); });
+    const bool ready =
+        inputArrived_.wait_for(lock, timeout, [&] { return !connected_ || !input_.empty() || wakeInputWait_; });
+    const bool woken = std::exchange(wakeInputWait_, false);
     if (!connected_) return {HidIoStatus::Disconnected, 0};
-    if (!ready) return {HidIoStatus::Timeout, 0};
+    if (!ready || (woken && input_.empty())) return {HidIoStatus::Timeout, 0};
     std::vector<std::uint8_t> report = std::move(input_.front());
     input_.pop_front();
     const std::size_t n = std::min(buffer.size(), report.size());
     std::copy_n(report.begin(), n, buffer.begin());
     record(SimDirection::MouseToHost, std::span(report).first(n), now());
     return {HidIoStatus::Ok, n};
+}
+
+void SimulatedMouse::wakeInputWait() {
+    {
+        std::lock_guard lock(mutex_);
+        wakeInputWait_ = true;
+    }
+    inputArrived_.notify_all();
 }
 
 std::vector<std::uint8_t> SimulatedMouse::memory() const {

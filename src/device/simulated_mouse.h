@@ -111,6 +111,8 @@ public:
     HidIo receiveFeatureReport(std::span<const std::uint8_t> report);
     HidIo answerStatusRead(std::span<std::uint8_t> buffer);
     HidIo nextInputReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
+    // The waiting nextInputReport, or else the next one, returns Timeout at once.
+    void wakeInputWait();
     bool accessible() const;
     bool connected() const;
 
@@ -199,6 +201,7 @@ private:
     bool failEveryRead_ = false;
     int reportsUntilDisconnect_ = -1;
     bool connected_ = true;
+    bool wakeInputWait_ = false;  // a reader asked to return from its wait
     bool denied_ = false;
     std::size_t featureLength_ = kReportLength;
 };

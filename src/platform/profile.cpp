@@ -87,6 +87,7 @@ public:
                 return e.index;
             }
             const std::int64_t now = NowNs();
+            ++reads_;
             std::optional<std::string> bytes = fileio::ReadWholeFile(file);
             if (bytes && *bytes == e.fileBytes()) {
                 e.filledNs = now;
@@ -95,6 +96,7 @@ public:
             }
         }
         const std::int64_t now = NowNs();
+        ++reads_;
         std::optional<std::string> bytes = fileio::ReadWholeFile(file);
         if (!bytes) return nullptr;  // unreadable reads like a missing file
         // A plain UTF-8 file is its own text: the index takes the bytes, and
@@ -123,6 +125,11 @@ public:
     void clear() {
         std::lock_guard lock(mutex_);
         entries_.clear();
+    }
+
+    std::uint64_t reads() {
+        std::lock_guard lock(mutex_);
+        return reads_;
     }
 
 private:
@@ -163,6 +170,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
     std::uint64_t tick_ = 0;
+    std::uint64_t reads_ = 0;
 };
 
 ParseCache& Cache() {
@@ -329,5 +337,7 @@ Status Batch::commit() {
 }
 
 void DropCache() { Cache().clear(); }
+
+std::uint64_t FileReads() { return Cache().reads(); }
 
 }  // namespace kx700::profile

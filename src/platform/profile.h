@@ -114,4 +114,9 @@ private:
 // tests that measure or need a cold start; correctness never depends on it.
 void DropCache();
 
+// How many times the reads through the cache (ReadString, Snapshot) have read
+// a file's bytes, to parse it or to confirm an entry, since the process
+// started. For tests and benchmarks that check what a step reads.
+std::uint64_t FileReads();
+
 }  // namespace kx700::profile

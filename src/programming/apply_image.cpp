@@ -1,10 +1,13 @@
 // Building the device image of an apply as data.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "device/memory_map.h"
 #include "macro/files.h"
 #include "macro/upload.h"
+#include "platform/profile.h"
 #include "programming/apply.h"
 #include "programming/functions.h"
 
@@ -44,13 +47,12 @@ public:
     }
 
 private:
-    Named load(std::int32_t v) const {
+    Named load(std::int32_t v) {
         Named n;
         const MacroRef ref = MacroRef::FromAssignment(v);
         if (ref.isUser()) {
             n.isMacro = n.isUser = true;
-            n.record = IsBeingEdited(ref) ? m_.table.slots[static_cast<std::size_t>(ref.index)]
-                                          : macro::ReadMacro(m_.folders.macroFolder, ref.group, ref.index);
+            n.record = IsBeingEdited(ref) ? m_.table.slots[static_cast<std::size_t>(ref.index)] : read(ref);
             n.modeByte = n.record.runMode;
             n.record = macro::UnrollShortMacro(n.record);
         } else if (ref.isMacro()) {
@@ -60,6 +62,22 @@ private:
             n.modeByte = n.record.runMode;
         }
         return n;
+    }
+
+    // The group list and each group file are taken once per build: a file
+    // saved a moment ago is confirmed by reading it whole, and doing that for
+    // every macro would make a build quadratic in the macros of a group.
+    macro::MacroRecord read(const MacroRef& ref) {
+        if (!list_) list_.emplace(m_.folders.macroFolder / "macroGrp.ini");
+        return macro::ReadMacro(
+            *list_,
+            [this](const std::string& name) {
+                auto it = files_.find(name);
+                if (it == files_.end())
+                    it = files_.emplace(name, profile::Snapshot(macro::GroupFile(m_.folders.macroFolder, name))).first;
+                return it->second;
+            },
+            ref.group, ref.index);
     }
 
     // The macro the apply saves before it reads (macro::SaveCurrentMacro).
@@ -73,6 +91,8 @@ private:
     const macro::MacroState& m_;
     bool fromTable_ = false;
     std::map<std::int32_t, Named> cache_;
+    std::optional<profile::Snapshot> list_;
+    std::map<std::string, profile::Snapshot> files_;
 };
 
 std::size_t BlockSize(const Named& n) {

@@ -20,6 +20,9 @@ void DeviceMonitor::start() {
 void DeviceMonitor::stop() {
     reader_.request_stop();
     poller_.request_stop();
+    // Discovery has filled the link before start(); nothing replaces the read
+    // collection while the reader runs.
+    if (reader_.joinable() && session_.link.readHandle) session_.link.readHandle->wakeRead();
     ready_.notify_all();
     if (reader_.joinable()) reader_.join();
     if (poller_.joinable()) poller_.join();
@@ -27,8 +30,12 @@ void DeviceMonitor::stop() {
 
 void DeviceMonitor::readLoop(std::stop_token stop) {
     using namespace std::chrono_literals;
+    // A read that stop() can wake waits for reports as long as it likes: a
+    // tray program must not wake five times a second to look for a stop.
+    const bool wakeable = session_.link.readHandle && session_.link.readHandle->canWakeRead();
+    const auto wait = wakeable ? device::kMaxWakeableInputWait : std::chrono::milliseconds(200);
     while (!stop.stop_requested()) {
-        const device::InputRead read = device::ReadInputEvent(session_.link, 200ms);
+        const device::InputRead read = device::ReadInputEvent(session_.link, wait);
         if (read.status == device::InputReadStatus::Event) {
             {
                 std::lock_guard lock(mutex_);

@@ -21,6 +21,11 @@ QImage Decode(const fs::path& file) {
 }  // namespace
 
 QImage SkinImageCache::load(std::string_view name) {
+    if (recheck_ == Recheck::OnRequest) {
+        auto known = entries_.find(name);
+        if (known != entries_.end() && known->second.checked) return known->second.image;
+    }
+    ++fileChecks_;
     const fs::path file = folder_ / fs::path(std::string(name));
     std::error_code ec;
     const auto time = fs::last_write_time(file, ec);
@@ -30,7 +35,10 @@ QImage SkinImageCache::load(std::string_view name) {
         return QImage();
     }
     auto it = entries_.find(name);
-    if (it != entries_.end() && it->second.time == time && it->second.size == size) return it->second.image;
+    if (it != entries_.end() && it->second.time == time && it->second.size == size) {
+        it->second.checked = true;
+        return it->second.image;
+    }
     QImage image = Decode(file);
     entries_[std::string(name)] = Entry{time, size, image};
     return image;

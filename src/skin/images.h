@@ -17,21 +17,37 @@ namespace kx700 {
 // picture (0 x 0) and no message.
 class SkinImageCache {
 public:
-    explicit SkinImageCache(std::filesystem::path skinsFolder) : folder_(std::move(skinsFolder)) {}
+    enum class Recheck {
+        EveryLoad,  // every load looks at the file's size and time
+        OnRequest,  // a file is looked at once after each recheck() (and at its first load)
+    };
+    explicit SkinImageCache(std::filesystem::path skinsFolder, Recheck recheck = Recheck::EveryLoad)
+        : folder_(std::move(skinsFolder)), recheck_(recheck) {}
 
     // The picture `name` of the skins folder, as 32-bit RGB.
     QImage load(std::string_view name);
 
     void clear() { entries_.clear(); }
+    // With Recheck::OnRequest: the next load of each picture looks at its file
+    // again. A repaint of a few pixels (a caret's blink) then costs no disk
+    // access; the window asks when a page comes into view.
+    void recheck() {
+        for (auto& [name, entry] : entries_) entry.checked = false;
+    }
+    // How many times a file was looked at on disk (size, time, decoding).
+    std::size_t fileChecks() const { return fileChecks_; }
 
 private:
     struct Entry {
         std::filesystem::file_time_type time;
         std::uintmax_t size = 0;
         QImage image;
+        bool checked = true;
     };
     std::filesystem::path folder_;
+    Recheck recheck_;
     std::map<std::string, Entry, std::less<>> entries_;
+    std::size_t fileChecks_ = 0;
 };
 
 // One-shot load without a cache.

@@ -23,8 +23,17 @@ bool ApplyRunner::start(Done done) {
     }
     const unsigned generation = ++generation_;
     worker_ = std::jthread([this, generation] {
-        programming::WriteApplyImage(session_.link, prepared_, [this](std::size_t sent, std::size_t) {
+        // A repaint of the bar costs the window's thread a frame, and on a
+        // machine with few cores that delays the writer's wake-ups: the bar
+        // moves at most kProgressEvery, which the eye cannot tell from every
+        // transaction.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point lastShown{};
+        programming::WriteApplyImage(session_.link, prepared_, [this, &lastShown](std::size_t sent, std::size_t) {
             done_.store(sent);
+            const Clock::time_point now = Clock::now();
+            if (now - lastShown < kProgressEvery) return;
+            lastShown = now;
             if (!progressQueued_.exchange(true)) {
                 QMetaObject::invokeMethod(
                     this,

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -35,11 +36,13 @@ public:
     std::size_t done() const { return done_.load(); }
     std::size_t total() const { return total_; }
 
+    static constexpr std::chrono::milliseconds kProgressEvery{40};
+
     // Blocks until the running write has ended and handles its end.
     void finishNow();
 
 Q_SIGNALS:
-    void progressed();  // a transaction more; at most one waits in the queue
+    void progressed();  // transactions more, at most every kProgressEvery; at most one waits in the queue
     void finished(const kx700::programming::ApplyResult& result);
 
 private:

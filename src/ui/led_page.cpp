@@ -5,6 +5,7 @@
 
 #include "ui/areas.h"
 #include "ui/control_style.h"
+#include "ui/led_preview.h"
 #include "ui/page_actions.h"
 #include "ui/page_painter.h"
 #include "ui/popup_controller.h"
@@ -34,20 +35,37 @@ LedPage::LedPage(PageHost host, Session& session)
     preview_.setObjectName(QStringLiteral("lightingPreview"));
     connect(&preview_, &QTimer::timeout, this, [this] {
         ++tick_;
-        host_.widget.update();
+        // Only the lamps change with the clock: the rest of the page is
+        // painted when something of it changes.
+        host_.widget.update(PreviewBounds(PreviewLampsOf(host_.skin)));
         preview_.setInterval(PreviewInterval(session_.settings));
     });
 }
 
 void LedPage::enter() {
-    if (!preview_.isActive()) {
-        tick_ = 0;
-        preview_.start(PreviewInterval(session_.settings));
-    }
+    if (!shown_) tick_ = 0;
+    shown_ = true;
+    runPreview();
     host_.widget.update();
 }
 
-void LedPage::leave() { preview_.stop(); }
+void LedPage::leave() {
+    shown_ = false;
+    preview_.stop();
+}
+
+void LedPage::setWindowIdle(bool idle) {
+    windowIdle_ = idle;
+    runPreview();
+}
+
+void LedPage::runPreview() {
+    if (!shown_ || windowIdle_) {
+        preview_.stop();
+    } else if (!preview_.isActive()) {
+        preview_.start(PreviewInterval(session_.settings));
+    }
+}
 
 void LedPage::Press(int area, int x) {
     if (area == area::led::kModeSelector) {

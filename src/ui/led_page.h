@@ -10,6 +10,7 @@
 
 #include "programming/session.h"
 #include "ui/colour_picker.h"
+#include "ui/led_preview.h"
 #include "ui/page_host.h"
 
 namespace kx700::ui {
@@ -22,6 +23,9 @@ public:
     // The page came into view; it went out of view (or the window ended).
     void enter();
     void leave();
+    // The window went out of view (hidden, minimised) or came back: the
+    // preview stops meanwhile and goes on from where it was.
+    void setWindowIdle(bool idle);
     // A left-button press at window point x on an area of the page.
     void Press(int area, int x);
     // The release that ends a click on an area: a swatch that shows a user
@@ -33,14 +37,20 @@ public:
     void setColourChooser(ColourChooser* chooser) { chooser_ = chooser; }
     // Timer ticks since the page came into view: the live preview's clock.
     int previewTick() const { return tick_; }
+    PreviewLayers& previewLayers() { return layers_; }
 
 private:
     ColourChooser& colourChooser();
 
     PageHost host_;
     Session& session_;
+    void runPreview();
+
     QTimer preview_;
+    PreviewLayers layers_;
     int tick_ = 0;
+    bool shown_ = false;       // the page is the window's current one
+    bool windowIdle_ = false;  // the window is out of view
     ColourChooser* chooser_ = nullptr;
     std::unique_ptr<ColourChooser> dialogChooser_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/setting_edits.h"
+#include "ui/areas.h"
 
 namespace kx700::ui {
 
@@ -47,6 +48,11 @@ QColor FourBit(const Rgb4& c) {
 
 QRectF ToRectF(const AreaRect& a) { return QRectF(a.x, a.y, a.width, a.height); }
 
+// How far a lamp's halo reaches beyond its area (DrawPreview's spreads), and
+// a pixel more for the antialiased edge.
+constexpr int kStripHalo = 8;
+constexpr int kButtonHalo = 5;
+
 }  // namespace
 
 PreviewLights PreviewLightsAt(const MouseSettings& s, int profile, int tick, const PreviewPalette& palette) {
@@ -85,6 +91,64 @@ PreviewLights PreviewLightsAt(const MouseSettings& s, int profile, int tick, con
     return out;
 }
 
+PreviewLamps PreviewLampsOf(const SkinTables& skin) {
+    using namespace area::led;
+    auto at = [&](int a) { return skin.ledAreas[static_cast<std::size_t>(a)]; };
+    PreviewLamps lamps{at(kPreviewStrip), at(kPreviewLogo), at(kPreviewUnderglow)};
+    for (int b = 0; b < 7; ++b) lamps.buttons[static_cast<std::size_t>(b)] = at(kPreviewLampFirst + b);
+    return lamps;
+}
+
+QRect PreviewBounds(const PreviewLamps& lamps) {
+    QRect out;
+    auto add = [&](const AreaRect& a, int halo) {
+        if (a.width <= 0 || a.height <= 0) return;
+        out |= QRect(a.x, a.y, a.width, a.height).adjusted(-halo - 1, -halo - 1, halo + 1, halo + 1);
+    };
+    add(lamps.strip, kStripHalo);
+    add(lamps.logo, 2);  // its widest ring reaches 2 pixels past the area
+    add(lamps.underglow, 0);
+    for (const AreaRect& b : lamps.buttons) add(b, kButtonHalo);
+    return out;
+}
+
+const PreviewLayers::Layer* PreviewLayers::layer(const QPainter& p, const PreviewLights& lights,
+                                                 const PreviewLamps& lamps) {
+    const QRect bounds = PreviewBounds(lamps);
+    if (bounds.isEmpty()) return nullptr;
+    auto rgb = [](const std::optional<QColor>& c) { return c ? std::optional<QRgb>(c->rgba()) : std::nullopt; };
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    Layer key{rgb(lights.strip), {}, bounds, ratio, {}};
+    for (std::size_t b = 0; b < key.buttons.size(); ++b) key.buttons[b] = rgb(lights.buttons[b]);
+    auto same = [&](const Layer& l) {
+        return l.strip == key.strip && l.buttons == key.buttons && l.bounds == bounds && l.ratio == ratio;
+    };
+    auto it = std::find_if(layers_.begin(), layers_.end(), same);
+    if (it != layers_.end()) return &*it;
+    // Every effect has a few dozen states at most; settings changed many
+    // times over start afresh.
+    constexpr std::size_t kMaxLayers = 2 * kPreviewRoundTicks;
+    if (layers_.size() >= kMaxLayers) layers_.clear();
+    key.image = QImage((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    key.image.setDevicePixelRatio(ratio);
+    key.image.fill(Qt::transparent);
+    QPainter lp(&key.image);
+    lp.translate(-bounds.topLeft());
+    DrawPreview(lp, lights, lamps);
+    lp.end();
+    ++drawn_;
+    layers_.push_back(std::move(key));
+    return &layers_.back();
+}
+
+void PreviewLayers::prepare(const QPainter& p, const PreviewLights& lights, const PreviewLamps& lamps) {
+    (void)layer(p, lights, lamps);
+}
+
+void PreviewLayers::draw(QPainter& p, const PreviewLights& lights, const PreviewLamps& lamps) {
+    if (const Layer* l = layer(p, lights, lamps)) p.drawImage(l->bounds.topLeft(), l->image);
+}
+
 void DrawPreview(QPainter& p, const PreviewLights& lights, const PreviewLamps& lamps) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -120,7 +184,7 @@ void DrawPreview(QPainter& p, const PreviewLights& lights, const PreviewLamps& l
     if (lamps.strip.width > 0) {
         const QRectF r = ToRectF(lamps.strip);
         if (lights.strip) {
-            glow(r, *lights.strip, 8, r.height() / 2);
+            glow(r, *lights.strip, kStripHalo, r.height() / 2);
         } else {
             p.setBrush(QColor(20, 28, 32));  // an unlit strip
             p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -141,7 +205,7 @@ void DrawPreview(QPainter& p, const PreviewLights& lights, const PreviewLamps& l
     for (std::size_t b = 0; b < lamps.buttons.size(); ++b) {
         if (!lights.buttons[b] || lamps.buttons[b].width <= 0) continue;
         const QRectF r = ToRectF(lamps.buttons[b]);
-        glow(r, *lights.buttons[b], 5, std::min(r.width(), r.height()) / 3);
+        glow(r, *lights.buttons[b], kButtonHalo, std::min(r.width(), r.height()) / 3);
     }
     p.restore();
 }

@@ -74,7 +74,7 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
       backend_(backend),
       messages_(messages),
       options_(options),
-      images_(session.folders.skinsFolder()) {
+      images_(session.folders.skinsFolder(), SkinImageCache::Recheck::OnRequest) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     PrepareShapedWindow(*this);
     setMouseTracking(true);
@@ -125,16 +125,17 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     // this measures afresh every half second for the changes that reach
     // neither, or come without a repaint of their own (a group file changed
     // on disk, an edit in a list box).
-    auto* gaugeCheck = new QTimer(this);
-    gaugeCheck->setInterval(500);
-    connect(gaugeCheck, &QTimer::timeout, this, [this] {
+    // It runs only while the window is in view (updateIdle).
+    gaugeCheck_ = new QTimer(this);
+    gaugeCheck_->setObjectName(QStringLiteral("gaugeCheck"));
+    gaugeCheck_->setInterval(500);
+    connect(gaugeCheck_, &QTimer::timeout, this, [this] {
         const Page page = interaction_.currentPage;
         if (!isVisible() || MacroGaugeRect(page).isEmpty()) return;
         gaugeMeasuredFor_.reset();  // a group file may have changed on disk
         const MacroGauge g = MakeMacroGauge(macroMemory(), session_.englishInterface, session_.profileNames);
         if (g.figure + g.over != gaugeShown_) update(MacroGaugeRect(page));
     });
-    gaugeCheck->start();
     rememberingChooser_ = std::make_unique<RememberingChooser>(
         [this]() -> FileChooser& { return fileChooser(); }, [this] { return fileFolder_; },
         [this](const std::filesystem::path& folder) { rememberFileFolder(folder); },
@@ -442,6 +443,36 @@ void CORV_ZOvizaDlg::ShowAndRestore() {
     showNormal();
     raise();
     activateWindow();
+}
+
+void CORV_ZOvizaDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateIdle();
+}
+
+void CORV_ZOvizaDlg::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateIdle();
+}
+
+void CORV_ZOvizaDlg::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) updateIdle();
+}
+
+void CORV_ZOvizaDlg::updateIdle() {
+    const bool idle = ended_ || !isVisible() || isMinimized();
+    if (idle == idle_) return;
+    idle_ = idle;
+    // A tray program runs all day: while nobody can see the window, no timer
+    // of its own wakes the process.
+    if (idle) {
+        gaugeCheck_->stop();
+    } else {
+        gaugeCheck_->start();
+        images_.recheck();  // the skin may have changed while out of view
+    }
+    ledPage_->setWindowIdle(idle);
 }
 
 bool CORV_ZOvizaDlg::trayAvailable() const { return trayAvailable_ ? trayAvailable_() : tray_->available(); }

@@ -109,6 +109,10 @@ public:
     // measure, and every half second for the files on disk.
     programming::MacroMemoryUse macroMemory() const;
 
+    // Hidden or minimised: nothing is shown, so nothing repaints on a clock.
+    bool idle() const { return idle_; }
+    const SkinImageCache& imageCache() const { return images_; }
+
     // Shows and restores the window (tray, second start).
     void ShowAndRestore();
     // With a tray: the icon shown and the window hidden. Without one: the
@@ -175,6 +179,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The keyboard clicks and steps through the window's own paths.
@@ -244,6 +251,9 @@ private:
     QString doneNote_;   // an action's success, shown for kDoneNoteMs
     QTimer* doneNoteTimer_ = nullptr;
     QString gaugeShown_;  // the gauge's texts as painted last
+    QTimer* gaugeCheck_ = nullptr;
+    bool idle_ = true;  // not shown yet, hidden or minimised
+    void updateIdle();
     // What the gauge was last measured from. Measuring reads and encodes
     // every assigned macro, longer than a whole repaint, so a paint reuses it.
     struct GaugeInputs {

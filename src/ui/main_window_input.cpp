@@ -237,6 +237,7 @@ void CORV_ZOvizaDlg::ChangePage(Page page) {
     if (from == Page::Macro) macroPage_->destroyControls();
     if (from == Page::Led) ledPage_->leave();
     interaction_.currentPage = page;
+    images_.recheck();  // the page's pictures are looked at afresh once
     switch (page) {
         case Page::Main: mainPage_->createControls(); break;
         case Page::Macro:

@@ -28,6 +28,7 @@ QImage CORV_ZOvizaDlg::renderFrame(const QRegion& only) {
     m.recording = macroPage_->recording();
     m.currentRunMode = macroPage_->currentRunMode();
     m.previewTick = ledPage_->previewTick();
+    m.previewLayers = &ledPage_->previewLayers();
     for (std::size_t i = 0; i < links_.size(); ++i) m.linkSet[i] = !links_[i].empty();
     QImage frame;
     PaintPage(frame, m, images_, only);

@@ -128,12 +128,19 @@ PreviewPalette PaletteOf(const PaintModel& m, const QImage& down) {
 
 void LedPreview(QPainter& p, const PaintModel& m, const QImage& down) {
     using namespace area::led;
-    const auto& a = m.skin->ledAreas;
-    PreviewLamps lamps{At(a, kPreviewStrip), At(a, kPreviewLogo), At(a, kPreviewUnderglow)};
-    for (int b = 0; b < 7; ++b) lamps.buttons[static_cast<std::size_t>(b)] = At(a, kPreviewLampFirst + b);
+    const PreviewLamps lamps = PreviewLampsOf(*m.skin);
     const PreviewLights lights =
         PreviewLightsAt(*m.settings, Clamp(m.currentProfile, 0, kProfileSlots - 1), m.previewTick, PaletteOf(m, down));
-    DrawPreview(p, lights, lamps);
+    if (m.previewLayers != nullptr) {
+        const int profile = Clamp(m.currentProfile, 0, kProfileSlots - 1);
+        const PreviewPalette palette = PaletteOf(m, down);
+        for (int t = 0; t < kPreviewRoundTicks; ++t) {
+            m.previewLayers->prepare(p, PreviewLightsAt(*m.settings, profile, t, palette), lamps);
+        }
+        m.previewLayers->draw(p, lights, lamps);
+    } else {
+        DrawPreview(p, lights, lamps);
+    }
 }
 
 void LedStates(QPainter& p, const PaintModel& m, const QImage& down, const QImage& null) {

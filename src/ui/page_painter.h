@@ -18,6 +18,7 @@
 #include "settings/mouse_settings.h"
 #include "skin/images.h"
 #include "skin/layout.h"
+#include "ui/led_preview.h"
 #include "ui/page.h"
 
 namespace kx700::ui {
@@ -36,6 +37,7 @@ struct PaintModel {
     int currentRunMode = 3;                         // bits 0-1 of the current macro's run mode; 3 when there is none
     std::array<bool, 3> linkSet{true, true, true};  // site, social pages: an unset link is drawn unavailable
     int previewTick = 0;                            // the Led page's live preview: ticks since the page was shown
+    PreviewLayers* previewLayers = nullptr;         // the preview's drawn states; none: drawn every time
 };
 
 // Draws the frame into `canvas` (which becomes the normal picture's size).

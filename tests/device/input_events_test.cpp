@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,27 @@ TEST(InputEvents, AFailedReadOfAListedMouseIsNotARemoval) {
     EXPECT_EQ(ReadInputEvent(sim.link, std::chrono::milliseconds(50)).status, InputReadStatus::Failed);
     EXPECT_TRUE(sim.link.devicePresent);
     EXPECT_EQ(ReadInputEvent(sim.link, std::chrono::milliseconds(50)).event, Button(1, 0, 0x01, false));
+}
+
+// The simulated read collection can be woken: its reader may wait for
+// reports a minute at a time and still end at once when asked to stop.
+TEST(InputEvents, AWokenReadEndsAtOnce) {
+    SimLink sim;
+    ASSERT_TRUE(sim.link.readHandle->canWakeRead());
+    auto read = std::async(std::launch::async, [&] { return ReadInputEvent(sim.link, kMaxWakeableInputWait); });
+    sim.link.readHandle->wakeRead();
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the wake ended the read";
+    EXPECT_EQ(read.get().status, InputReadStatus::Nothing);
+    // A wake that came first ends the next read; then reads wait again and
+    // take what arrives.
+    sim.link.readHandle->wakeRead();
+    auto next = std::async(std::launch::async, [&] { return ReadInputEvent(sim.link, kMaxWakeableInputWait); });
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(next.get().status, InputReadStatus::Nothing);
+    auto pressed = std::async(std::launch::async, [&] { return ReadInputEvent(sim.link, kMaxWakeableInputWait); });
+    sim.mouse->pressButton(1);
+    ASSERT_EQ(pressed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(pressed.get().status, InputReadStatus::Event);
 }
 
 TEST(InputEvents, UnplugEndsTheReaderWithARemoval) {

@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "macro/upload.h"
+#include "platform/profile.h"
 #include "programming/functions.h"
 
 namespace kx700 {
@@ -144,6 +145,27 @@ TEST(MacroMemoryGauge, CountsTheMacroBeingEditedAndNamesWhoPushesItOver) {
     EXPECT_EQ(programming::DescribeMacroMemory(use, false, names),
               "宏存储：1472 / 1464 字节，宏存储过多：Default 按键5 放不下");
     EXPECT_EQ(programming::ApplySettings(f.s()).end, programming::ApplyEnd::MacroAreaFull);
+}
+
+// A group file saved a moment ago is confirmed by reading it whole (its time
+// stamp cannot tell two quick saves apart); the gauge does that once per
+// measure, not once per macro, so it grows with the macros, not their square.
+TEST(MacroMemoryGauge, ReadsEachFileOnceRightAfterASave) {
+    SessionFixture f;
+    macro::MacroTable table;
+    for (int i = 0; i < macro::kMaxMacrosPerGroup; ++i)
+        table.slots[static_cast<std::size_t>(i)] =
+            KeyMacro(3 + i % 5, 0, static_cast<std::uint16_t>(20 + i));  // distinct
+    table.macroCount = macro::kMaxMacrosPerGroup;
+    f.replaceFirstGroup(table);
+    for (const Place& at : Spread(macro::kMaxMacrosPerGroup))
+        f.assign(at.profile, at.button, programming::MacroChoiceValue(0, at.macro));
+    const std::uint64_t before = profile::FileReads();
+    const programming::MacroMemoryUse use = programming::MeasureMacroMemory(f.s());
+    EXPECT_LE(profile::FileReads() - before, 2u) << "the group list and the group file, at most once each";
+    std::size_t used = 0;
+    for (int i = 0; i < macro::kMaxMacrosPerGroup; ++i) used += RoundUp8(2 + 2 * static_cast<std::size_t>(3 + i % 5));
+    EXPECT_EQ(use.used, used) << "every macro read";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 
 #include "fixture.h"
@@ -281,6 +282,19 @@ TEST(Monitor, UnplugIsReportedWithOnlyTheWriteCollectionOpen) {
     EXPECT_EQ(events.waitFor(MonitorEvent::Kind::Removed, 1).size(), 1u);
     EXPECT_FALSE(f.s().link.devicePresent);
     monitor.stop();
+}
+
+// The reader waits for reports without a timeout of its own on a read
+// collection that can be woken (no wakeups while nothing happens), and stop()
+// wakes it.
+TEST(Monitor, StopWakesAReaderThatWaitsForReports) {
+    testing::SessionFixture f;
+    ASSERT_TRUE(f.s().link.readHandle->canWakeRead());
+    Collect events;
+    programming::DeviceMonitor monitor(f.s(), events);
+    monitor.start();
+    auto stopped = std::async(std::launch::async, [&] { monitor.stop(); });
+    EXPECT_EQ(stopped.wait_for(20s), std::future_status::ready) << "stop() woke the reader";
 }
 
 }  // namespace

@@ -84,5 +84,31 @@ TEST(SkinImages, MissingOrBrokenFilesGiveEmptyPictures) {
     EXPECT_TRUE(cache.load("pic.png").isNull());
 }
 
+// Asked to look at files only on request, the cache serves what it decoded
+// until recheck(), and then notices a changed file.
+TEST(SkinImages, OnRequestLooksAtTheFileOnlyAfterARecheck) {
+    testing::TempDir dir;
+    auto write = [&](int width) {
+        QImage image(width, 4, QImage::Format_RGB32);
+        image.fill(qRgb(0, 200, 0));
+        ASSERT_TRUE(image.save(QString::fromStdString((dir / "pic.png").string())));
+    };
+    write(5);
+    SkinImageCache cache(dir.path(), SkinImageCache::Recheck::OnRequest);
+    EXPECT_EQ(cache.load("pic.png").width(), 5);
+    EXPECT_EQ(cache.fileChecks(), 1u);
+    write(7);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cache.load("pic.png").width(), 5) << "served without looking";
+    EXPECT_EQ(cache.fileChecks(), 1u);
+    cache.recheck();
+    EXPECT_EQ(cache.load("pic.png").width(), 7) << "looked at once after the recheck";
+    EXPECT_EQ(cache.load("pic.png").width(), 7);
+    EXPECT_EQ(cache.fileChecks(), 2u);
+
+    SkinImageCache every(dir.path());
+    for (int i = 0; i < 3; ++i) (void)every.load("pic.png");
+    EXPECT_EQ(every.fileChecks(), 3u) << "the default looks at every load";
+}
+
 }  // namespace
 }  // namespace kx700

@@ -248,5 +248,22 @@ TEST(WindowApply, ASuccessfulApplyLeavesANoteAndAFailedOneNone) {
     EXPECT_TRUE(f.window->doneNote().isEmpty());
 }
 
+// The bar is repainted at most every kProgressEvery, not at every transaction:
+// each repaint takes the window's thread a frame, on a core the writer may
+// need. However slow the machine, the notices are spaced that far apart.
+TEST(WindowApply, ProgressIsShownAtMostEveryFewFrames) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    Heavy(f.session);
+    std::size_t notices = 0;
+    QObject::connect(&f.window->applyRunner(), &ui::ApplyRunner::progressed, [&] { ++notices; });
+    const std::optional<programming::ApplyResult> r = f.applyAndWait();
+    ASSERT_TRUE(r && r->succeeded());
+    ASSERT_GT(r->transactions, 40u);
+    const auto bound = static_cast<std::size_t>(r->elapsed / ui::ApplyRunner::kProgressEvery) + 1;
+    EXPECT_GE(notices, 1u);
+    EXPECT_LE(notices, bound) << r->transactions << " transactions";
+}
+
 }  // namespace
 }  // namespace kx700

@@ -2,6 +2,8 @@
 // and the live preview on the mouse drawing.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -188,6 +190,80 @@ TEST_F(LedPreviewFixture, CycleBreathBreathesThroughTheColoursThatTakePart) {
     f.window->ChangePage(Page::Main);
     f.window->ChangePage(Page::Led);
     EXPECT_EQ(at(led::kPreviewStrip), kRed) << "the preview starts again when the page is shown";
+}
+
+// A tick repaints only the preview: every pixel that changes from one tick
+// to another lies inside the bounds, and only those bounds are painted.
+TEST_F(LedPreviewFixture, ATickRepaintsOnlyTheLamps) {
+    const QRect bounds = ui::PreviewBounds(ui::PreviewLampsOf(f.window->skin()));
+    ASSERT_FALSE(bounds.isEmpty());
+    for (const std::uint8_t mode : {kLedCycleBreath, kLedButtonResponse}) {
+        MouseSettings& s = f.session.settings;
+        s.ledMode = mode;
+        s.reactEnable[static_cast<std::size_t>(f.session.currentProfile)].fill(1);
+        const QImage before = f.window->renderFrame();
+        tick(kPreviewBreathTicks / 2);
+        const QImage after = f.window->renderFrame();
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                ++changed;
+                ASSERT_TRUE(bounds.contains(x, y)) << "mode " << int{mode} << ": " << x << "," << y;
+            }
+        }
+        EXPECT_GT(changed, 100) << "mode " << int{mode} << ": the lamps change with the clock";
+    }
+
+    struct PaintRegions : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    f.window->repaint();  // what the page change asked for is painted now
+    QApplication::processEvents();
+    f.window->installEventFilter(&spy);
+    tick(1);
+    QTRY_VERIFY(!spy.painted.isEmpty());
+    f.window->removeEventFilter(&spy);
+    EXPECT_EQ(spy.painted.boundingRect() | bounds, bounds) << "a tick paints nothing beyond the preview";
+}
+
+// The preview's states are drawn once as layers and copied afterwards; a
+// layer looks as the lamps drawn straight onto the page.
+TEST(PreviewLayers, AStateIsDrawnOnceAndLooksAsDrawnDirectly) {
+    ui::PreviewLamps lamps{{20, 10, 60, 8}, {90, 6, 24, 24}, {10, 40, 100, 24}};
+    lamps.buttons[3] = {40, 22, 10, 12};
+    ui::PreviewLights lights;
+    lights.strip = QColor(255, 15, 15);
+    lights.buttons[3] = QColor(15, 15, 255);
+    QImage base(130, 70, QImage::Format_RGB32);
+    base.fill(QColor(2, 18, 14));
+    auto paint = [&](auto&& how) {
+        QImage canvas = base.copy();
+        QPainter p(&canvas);
+        how(p);
+        return canvas;
+    };
+    const QImage direct = paint([&](QPainter& p) { ui::DrawPreview(p, lights, lamps); });
+    ui::PreviewLayers layers;
+    const QImage first = paint([&](QPainter& p) { layers.draw(p, lights, lamps); });
+    const QImage again = paint([&](QPainter& p) { layers.draw(p, lights, lamps); });
+    EXPECT_EQ(layers.drawn(), 1u);
+    EXPECT_EQ(first, again);
+    ASSERT_NE(direct, base);
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QColor a = direct.pixelColor(x, y), b = first.pixelColor(x, y);
+            ASSERT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 3)
+                << x << "," << y;
+        }
+    }
+    lights.strip = QColor(10, 200, 10);
+    (void)paint([&](QPainter& p) { layers.draw(p, lights, lamps); });
+    EXPECT_EQ(layers.drawn(), 2u) << "another state is another layer";
 }
 
 TEST_F(LedPreviewFixture, ConstantlyIsSteadyAtTheChosenBrightness) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "app/gui_messages.h"
@@ -267,6 +268,60 @@ TEST(WindowClose, WithoutATrayTheCloseButtonEndsTheProgramAndHideMinimises) {
             EXPECT_TRUE(f.window->isMinimized());
         }
     }
+}
+
+// A tray program runs all day: out of view, none of the window's timers runs;
+// back in view they run again.
+TEST(WindowIdle, TimersStopWhileHiddenOrMinimised) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    f.window->ChangePage(Page::Led);
+    auto* preview = f.window->findChild<QTimer*>(QStringLiteral("lightingPreview"));
+    auto* gauge = f.window->findChild<QTimer*>(QStringLiteral("gaugeCheck"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(gauge, nullptr);
+    auto running = [&] { return std::pair(preview->isActive(), gauge->isActive()); };
+    EXPECT_EQ(running(), std::pair(true, true)) << "shown";
+    f.window->hide();
+    EXPECT_EQ(running(), std::pair(false, false)) << "hidden";
+    f.window->show();
+    EXPECT_EQ(running(), std::pair(true, true)) << "shown again";
+    f.window->showMinimized();
+    EXPECT_EQ(running(), std::pair(false, false)) << "minimised";
+    f.window->showNormal();
+    EXPECT_EQ(running(), std::pair(true, true)) << "restored";
+    f.window->ChangePage(Page::Main);
+    EXPECT_EQ(running(), std::pair(false, true)) << "the preview runs on its page only";
+    f.window->hide();
+    f.window->show();
+    EXPECT_EQ(running(), std::pair(false, true)) << "showing the window does not start it elsewhere";
+}
+
+// A caret's blink repaints the window under the text box; that paint comes
+// from the pictures in memory. A page change looks at the files again.
+TEST(WindowIdle, ACaretBlinkDoesNotTouchTheDisk) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    auto* edit = f.window->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    f.window->repaint();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    f.window->installEventFilter(&paints);
+    const std::size_t checks = f.window->imageCache().fileChecks();
+    for (int blink = 0; blink < 3; ++blink) edit->repaint();
+    f.window->removeEventFilter(&paints);
+    EXPECT_EQ(paints.count, 3) << "the window paints under the box";
+    EXPECT_EQ(f.window->imageCache().fileChecks(), checks);
+    f.window->ChangePage(Page::Advanced);
+    f.window->repaint();
+    EXPECT_GT(f.window->imageCache().fileChecks(), checks);
 }
 
 TEST(HideSwitch, FourCharactersAfterTheLastDash) {
