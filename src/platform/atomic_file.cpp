@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -68,15 +70,63 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* erro
 
 #ifndef _WIN32
 
-Status ReplaceFile(const fs::path& file, std::string_view bytes) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::read_symlink(target, ec);
-        if (!ec) target = resolved.is_absolute() ? resolved : target.parent_path() / resolved;
-    }
-    if (target.parent_path().empty()) target = fs::path(".") / target;
+namespace {
 
+// The kernel's protected_symlinks rule: in a sticky, world-writable folder a
+// link is followed only when the follower or the folder's owner owns it.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
+Status WriteTarget(const fs::path& file, fs::path& target) {
+    target = file;
+    std::error_code ec;
+    fs::path rest = fs::absolute(file, ec);
+    if (ec) return Status::Ok();  // no working folder: the write itself will say so
+    // Every component is looked at, since a planted folder link misleads as
+    // much as a planted file link.
+    fs::path done = "/";
+    bool followed = false;
+    int hops = 0;
+    std::vector<fs::path> todo(std::next(rest.begin()), rest.end());
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const fs::path part = todo.back();
+        todo.pop_back();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(done.c_str(), &folder) == 0 && !MayFollow(st, folder)) {
+            return Status::Error("refused to write through the link " + next.string() +
+                                 ": it belongs to another user and lies in a folder every user may write to");
+        }
+        if (++hops > 40) return Status::Error(Describe(file, "cannot resolve", ELOOP));
+        const fs::path link = fs::read_symlink(next, ec);
+        if (ec) return Status::Error(Describe(next, "cannot read the link", ec.value()));
+        followed = true;
+        for (auto it = link.end(); it != link.begin();) todo.push_back(*--it);
+        if (link.is_absolute()) done = "/";
+    }
+    if (followed) target = done;
+    return Status::Ok();
+}
+
+Status ReplaceFile(const fs::path& file, std::string_view bytes) {
+    fs::path target;
+    if (Status s = WriteTarget(file, target); !s.ok()) return s;
+    if (target.parent_path().empty()) target = fs::path(".") / target;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
@@ -129,6 +179,11 @@ Status ReplaceFile(const fs::path& file, std::string_view bytes) {
 }
 
 #else
+
+Status WriteTarget(const fs::path& file, fs::path& target) {
+    target = file;
+    return Status::Ok();
+}
 
 Status ReplaceFile(const fs::path& file, std::string_view bytes) {
     std::error_code ec;

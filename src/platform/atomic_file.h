@@ -16,8 +16,17 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
 // Replaces the file's content in one step: the bytes go to a temporary file in
 // the same folder, are flushed to disk, and the temporary file is renamed over
 // the target. On any failure the previous file is left exactly as it was and
-// the Status says why. A symbolic link is followed; the target keeps its
-// permission bits. A file without any write permission bit is refused.
+// the Status says why. A symbolic link is followed (see WriteTarget); the
+// target keeps its permission bits. A file without any write permission bit is
+// refused.
 Status ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Where a write to `file` lands once the links on its way are followed. A link
+// that another user owns in a sticky folder every user may write to (/tmp) is
+// not followed, as the kernel's fs.protected_symlinks rule would refuse it: on
+// machines where that rule is off, anyone could otherwise plant a link there
+// that turns a write into one of the user's own files. Such a link makes an
+// Error naming it; `target` is `file` itself when no link was followed.
+Status WriteTarget(const std::filesystem::path& file, std::filesystem::path& target);
 
 }  // namespace kx700::fileio
