@@ -38,7 +38,8 @@ TEST(ReplaceFile, FollowsTheUsersOwnLinksAnywhere) {
     // A link to a folder on the way is followed too.
     fs::create_directory_symlink(home, shared / "home-link");
 
-    for (const fs::path& link : {shared / "mine.ini", dir / "dotfiles" / "relative.ini", shared / "home-link" / "config.ini"}) {
+    for (const fs::path& link :
+         {shared / "mine.ini", dir / "dotfiles" / "relative.ini", shared / "home-link" / "config.ini"}) {
         SCOPED_TRACE(link.string());
         ASSERT_TRUE(fileio::ReplaceFile(link, "new " + link.filename().string()).ok());
         EXPECT_EQ(ReadBytes(home / "config.ini"), "new " + link.filename().string());
@@ -98,8 +99,8 @@ TEST(ReplaceFile, RefusesALinkAnotherUserPlantedInASharedFolder) {
 
     // The folder's owner may link there as the user's own links may.
     const fs::path theirs = shared / "theirs";
-    ASSERT_EQ(neighbour->run("mkdir -m 1777 '" + theirs.string() + "' && ln -s '" + (home / "secret").string() +
-                             "' '" + (theirs / "link").string() + "'"),
+    ASSERT_EQ(neighbour->run("mkdir -m 1777 '" + theirs.string() + "' && ln -s '" + (home / "secret").string() + "' '" +
+                             (theirs / "link").string() + "'"),
               0);
     EXPECT_TRUE(fileio::ReplaceFile(theirs / "link", "through").ok());
     EXPECT_EQ(ReadBytes(home / "secret"), "through");
