@@ -1,11 +1,11 @@
 #include "macro/files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "macro/value_format.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -208,8 +208,7 @@ Status WriteMacroValue(const fs::path& file, int index, const MacroRecord& recor
 }
 
 bool CreateEmptyGroupFile(const fs::path& macroFolder, MessageSink& sink) {
-    std::ofstream out(macroFolder / "New.dat", std::ios::binary | std::ios::trunc);
-    if (!out) {
+    if (!fileio::CreateEmptyFile(macroFolder / "New.dat").ok()) {
         sink.show("Create new mac_file Fail!");
         return false;
     }

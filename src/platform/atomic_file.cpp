@@ -36,35 +36,96 @@ fs::path TempNameBeside(const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error) {
+#ifndef _WIN32
+
+bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* error, std::size_t maxBytes) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (error) error->clear();
+    // Opened without waiting: a FIFO in the file's place would otherwise hold
+    // the program in open() until someone writes to it. What is checked is
+    // the open descriptor, so nothing can be swapped in between.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        return fail(Describe(file, "cannot open", errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Describe(file, "cannot read", errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + file.string());
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes) return fail(TooLargeMessage(file, maxBytes));
+    // Files that report no size (procfs and the like) are read to their end too.
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : std::min<std::size_t>(4096, maxBytes));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= maxBytes) {
+                char probe = 0;
+                const ssize_t more = ::read(fd, &probe, 1);
+                if (more == 0) break;
+                if (more > 0) return fail(TooLargeMessage(file, maxBytes));
+                if (errno == EINTR) continue;
+                return fail(Describe(file, "cannot read", errno));
+            }
+            bytes.resize(std::min<std::size_t>(std::max<std::size_t>(have * 2, 4096), maxBytes));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Describe(file, "cannot read", errno));
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return true;
+}
+
+#else
+
+bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* error, std::size_t maxBytes) {
+    if (error) error->clear();
     std::error_code ec;
     const fs::file_status st = fs::status(file, ec);
-    if (!fs::exists(st)) return std::nullopt;
+    if (!fs::exists(st)) return false;
     if (!fs::is_regular_file(st)) {
         if (error) *error = "not a regular file: " + file.string();
-        return std::nullopt;
+        return false;
+    }
+    if (fs::file_size(file, ec) > maxBytes) {
+        if (error) *error = TooLargeMessage(file, maxBytes);
+        return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = Describe(file, "cannot open", errno);
-        return std::nullopt;
+        return false;
     }
-    std::string bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        // Files that report no size (procfs and the like) are read in chunks.
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         if (error) *error = Describe(file, "cannot read", errno);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+#endif
+
+std::string TooLargeMessage(const fs::path& file, std::size_t maxBytes) {
+    return file.string() + " is larger than " + std::to_string(maxBytes >> 20) +
+           " MiB, far more than any file of kx700 holds; it was not read";
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error, std::size_t maxBytes) {
+    std::string bytes;
+    if (!ReadRegularFile(file, bytes, error, maxBytes)) return std::nullopt;
     return bytes;
 }
 
@@ -123,6 +184,25 @@ Status WriteTarget(const fs::path& file, fs::path& target) {
     return Status::Ok();
 }
 
+Status CreateEmptyFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP) return Status::Error("refused to write through the link " + file.string());
+        return Status::Error(Describe(file, "cannot create", errno));
+    }
+    struct stat st {};
+    Status result = Status::Ok();
+    if (::fstat(fd, &st) != 0) {
+        result = Status::Error(Describe(file, "cannot create", errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Status::Error("not a regular file: " + file.string());
+    } else if (::ftruncate(fd, 0) != 0) {
+        result = Status::Error(Describe(file, "cannot empty", errno));
+    }
+    ::close(fd);
+    return result;
+}
+
 Status ReplaceFile(const fs::path& file, std::string_view bytes) {
     fs::path target;
     if (Status s = WriteTarget(file, target); !s.ok()) return s;
@@ -179,6 +259,11 @@ Status ReplaceFile(const fs::path& file, std::string_view bytes) {
 }
 
 #else
+
+Status CreateEmptyFile(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    return out ? Status::Ok() : Status::Error("cannot create " + file.string());
+}
 
 Status WriteTarget(const fs::path& file, fs::path& target) {
     target = file;

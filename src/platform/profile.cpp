@@ -1,7 +1,6 @@
 #include "platform/profile.h"
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -209,23 +208,7 @@ namespace {
 
 // The file's bytes into `buffer`, whose room is kept from call to call; false
 // for a file that reads as missing (absent, not a regular file, unreadable).
-bool ReadInto(const fs::path& file, std::string& buffer) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        buffer.resize(static_cast<std::size_t>(size));
-        in.read(buffer.data(), size);
-        buffer.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return !in.bad();
-}
+bool ReadInto(const fs::path& file, std::string& buffer) { return fileio::ReadRegularFile(file, buffer); }
 
 }  // namespace
 
