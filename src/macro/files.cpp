@@ -49,7 +49,7 @@ void ReadNamesOf(const profile::Snapshot& f, GroupDirectory& groups, int g) {
 
 void LoadValues(const profile::Snapshot& f, std::array<MacroRecord, kTableSlots>& slots, std::uint16_t& count,
                 std::size_t readSize, MessageSink& sink) {
-    if (!f.exists()) sink.show(kMissingFile);
+    if (!f.exists()) sink.show(f.problem().empty() ? kMissingFile : std::string_view(f.problem()));
     const int n = CountIn(f);
     count = static_cast<std::uint16_t>(n);
     for (int i = 0; i < n; ++i) slots[U(i)] = ParseMacroValue(f.readView(kSection, Key(i), "", readSize));

@@ -57,9 +57,10 @@ bool ImportSettings(Session& s, const fs::path& chosen, MessageSink& messages) {
         return false;
     }
     std::string error;
-    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &error);
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &error, profile::kMaxFileBytes);
     if (!bytes) {
-        messages.show("Error!");
+        const bool tooLarge = error == fileio::TooLargeMessage(chosen, profile::kMaxFileBytes);
+        messages.show(tooLarge ? error : std::string("Error!"));
         return false;
     }
     // The file is judged before it replaces anything: a file that is not a
