@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/instance_channel.h"
+#include "platform/instance_messages.h"
 #include "platform/mouse_lock.h"
 
 namespace kx700::app {
@@ -45,8 +46,9 @@ void SingleInstance::serve(QLocalSocket* client) {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
     auto handle = [this, client] {
         if (!client->canReadLine()) return;
-        const QByteArray request = client->readLine().trimmed();
-        if (request == "apply") {
+        const QByteArray line = client->readLine();
+        if (ParseInstanceRequest(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))) ==
+            InstanceRequest::Apply) {
             // The window answers when its apply has ended; the asker may have
             // gone by then.
             const QPointer<QLocalSocket> alive(client);

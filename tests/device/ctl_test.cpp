@@ -171,6 +171,15 @@ TEST_F(Ctl, UsageErrorsExitWithTwoAndFailuresWithOne) {
         }
     }
     EXPECT_NE(ctl("--sim-state " + damaged + " status").err.find("line 2"), std::string::npos);
+
+    // A global option twice: one file of two would be left unused without a word.
+    for (const std::string& args : std::vector<std::string>{"--sim-state " + state + " status --sim-state=" + damaged,
+                                                            "--data-dir /a --simulate status --data-dir /b"}) {
+        const CtlRun r = ctl(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.err.find("is given twice"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ctl("--simulate status --simulate").code, 0) << "a flag twice is the flag";
 }
 
 // Another user made the folder the locks go to when there is no
