@@ -52,7 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n.profileNamesCn = {"默认", "射击", "影音"};
         return n;
     }();
-    Session s;
+    // One session for every run (a fresh one clears its macro tables, which
+    // costs more than the parsing): what a set may change is reset instead.
+    static Session s;
+    static const MouseSettings freshSettings = s.settings;
+    static const auto freshNames = s.profileNames;
+    s.settings = freshSettings;
+    s.profileNames = freshNames;
+    s.currentProfile = 0;
+    s.englishInterface = false;
     NamedSettings n = names;
     for (const std::string& a : args) {
         const std::size_t eq = a.find('=');
