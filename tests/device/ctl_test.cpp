@@ -195,6 +195,7 @@ TEST_F(Ctl, RefusesToRunUnlockedInAnotherUsersRuntimeFolder) {
     fs::create_directories(tmp);
     ::chmod(tmp.c_str(), 01777);
     const fs::path taken = tmp / ("kx700-" + std::to_string(::getuid()));
+    if (!neighbour->mayWrite(tmp)) GTEST_SKIP() << "the test user cannot reach " << tmp;
     ASSERT_EQ(neighbour->run("mkdir -m 0777 '" + taken.string() + "'"), 0);
     const std::string env = "-u XDG_RUNTIME_DIR TMPDIR=" + tmp.string();
 

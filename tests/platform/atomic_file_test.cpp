@@ -65,6 +65,8 @@ TEST(ReplaceFile, RefusesALinkAnotherUserPlantedInASharedFolder) {
     const fs::path open = dir / "open";
     fs::create_directories(open);
     ::chmod(open.c_str(), 0777);
+    if (!neighbour->mayWrite(shared) || !neighbour->mayWrite(open))
+        GTEST_SKIP() << "the test user cannot reach " << shared;
 
     struct Case {
         const char* what;

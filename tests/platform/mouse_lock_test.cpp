@@ -138,7 +138,11 @@ TEST(MouseLock, TheFolderUnderTheTemporaryFolderIsUsedOnlyWhenOursAlone) {
     fs::remove_all(own);
 
     std::string why;
-    const auto neighbour = testing::SecondUser::Get(why);
+    auto neighbour = testing::SecondUser::Get(why);
+    if (neighbour && !neighbour->mayWrite(tmp)) {
+        why = "the test user cannot reach " + tmp.string();
+        neighbour.reset();
+    }
     struct Case {
         bool byNeighbour;
         std::string make;

@@ -344,6 +344,7 @@ TEST_F(CtlScript, CommandsDoNotWriteThroughLinksAnotherUserPlanted) {
     const fs::path shared = dir / "shared";
     fs::create_directories(shared);
     ::chmod(shared.c_str(), 01777);
+    if (!neighbour->mayWrite(shared)) GTEST_SKIP() << "the test user cannot reach " << shared;
     const fs::path home = dir / "home";
     fs::create_directories(home);
     testing::WriteBytes(home / "kept", "mine");

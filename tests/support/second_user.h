@@ -43,6 +43,10 @@ struct SecondUser {
         return SecondUser{kName, pw->pw_uid, pw->pw_gid};
     }
 
+    // Whether this user may write into `folder` (the test's own folder may
+    // lie where only its owner can reach, under a private TMPDIR say).
+    bool mayWrite(const std::string& folder) const { return run("test -w '" + folder + "'") == 0; }
+
     // Runs a shell command as this user; its exit code (-1 when it did not end normally).
     int run(const std::string& command) const {
         std::string quoted = "'";
