@@ -51,6 +51,7 @@ Status ClaimMouse(const Options& o, Mouse& mouse, const std::string& key) {
     if (r == MouseLock::Result::Held && mouse.lock.holder().program != kWindowProgram) {
         r = mouse.lock.acquire(key, program, 3s);
     }
+    if (r == MouseLock::Result::Unsafe) return Status::Error(mouse.lock.problem());
     if (r != MouseLock::Result::Held) return Status::Ok();  // owned, or no way to keep a lock at all
     mouse.heldBy = mouse.lock.holder();
     return Status::Error(mouse.heldBy->describe() + " is using the mouse; try again when it has finished" +

@@ -24,6 +24,7 @@
 #include "device/device_link.h"
 #include "device/make_backend.h"
 #include "device/report_layout.h"
+#include "platform/atomic_file.h"
 #include "platform/json_writer.h"
 #include "platform/mouse_lock.h"
 #include "skin/layout.h"
@@ -503,8 +504,9 @@ CheckResult CheckFolders(const DoctorInputs& in) {
         }
         return r;
     }
-    std::ifstream settings(f.settingsFile());
-    if (!settings) {
+    // Read as the program reads it: a FIFO in its place is refused, not waited on.
+    std::string unreadable;
+    if (!fileio::ReadWholeFile(f.settingsFile(), &unreadable)) {
         r.verdict = CheckVerdict::Problem;
         r.text = f.settingsFile().string() + " cannot be read";
         r.fix = "cp " + Quoted(f.resetFile()) + " " + Quoted(f.settingsFile());

@@ -101,13 +101,28 @@ Parsed ParseOptions(const std::vector<std::string>& argv) {
     Parsed out;
     std::vector<std::string> rest = argv;
     Options& o = out.options;
-    const bool shortHelp = TakeFlag(rest, "-h");  // both spellings leave the arguments
-    const bool longHelp = TakeFlag(rest, "--help");
+    // A flag said twice says no more than once; none may be left for the command.
+    const auto takeEvery = [&rest](const char* flag) {
+        bool found = false;
+        while (TakeFlag(rest, flag)) found = true;
+        return found;
+    };
+    const bool shortHelp = takeEvery("-h");  // both spellings leave the arguments
+    const bool longHelp = takeEvery("--help");
     o.help = shortHelp || longHelp;
-    o.simulate = TakeFlag(rest, "--simulate");
+    o.simulate = takeEvery("--simulate");
     std::optional<std::string> simState, dataDir;
     if (!TakeValue(rest, "--sim-state", simState, out.error) || !TakeValue(rest, "--data-dir", dataDir, out.error))
         return out;
+    // Two files would leave one of them unused without a word.
+    for (const char* name : {"--sim-state", "--data-dir"}) {
+        std::optional<std::string> again;
+        if (!TakeValue(rest, name, again, out.error)) return out;
+        if (again) {
+            out.error = std::string(name) + " is given twice";
+            return out;
+        }
+    }
     if (simState) {
         if (simState->empty()) {
             out.error = "--sim-state needs a file";

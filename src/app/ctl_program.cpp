@@ -15,6 +15,7 @@
 #include "app/ctl_writers.h"
 #include "device/protocol.h"
 #include "platform/instance_channel.h"
+#include "platform/instance_messages.h"
 #include "programming/apply.h"
 #include "programming/monitor.h"
 
@@ -76,19 +77,14 @@ int ApplyThroughWindow(std::ostream& out, std::ostream& err) {
         err << "kx700ctl: kx700 is using the mouse but did not answer the request to apply\n";
         return kExitFailure;
     }
-    std::istringstream lines(*answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("message ", 0) == 0) err << "kx700ctl: " << line.substr(8) << "\n";
-        if (line.rfind("result ", 0) == 0) {
-            const bool ok = line.size() > 7 && line[7] == '0';
-            const std::string summary = line.size() > 9 ? line.substr(9) : std::string();
-            (ok ? out : err) << (ok ? "" : "kx700ctl: ") << summary << " (by the running kx700)\n";
-            return ok ? kExitOk : kExitFailure;
-        }
+    const ApplyAnswer read = ParseApplyAnswer(*answer);
+    for (const std::string& m : read.messages) err << "kx700ctl: " << m << "\n";
+    if (!read.complete) {
+        err << "kx700ctl: kx700 gave no result for the apply\n";
+        return kExitFailure;
     }
-    err << "kx700ctl: kx700 gave no result for the apply\n";
-    return kExitFailure;
+    (read.ok ? out : err) << (read.ok ? "" : "kx700ctl: ") << read.summary << " (by the running kx700)\n";
+    return read.ok ? kExitOk : kExitFailure;
 }
 
 // Starts like the window: data, discovery, status. Returns an exit code, or

@@ -155,7 +155,13 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     kx700::MouseLock mouseLock;
     auto claim = [&](const std::string& key) {
         using namespace std::chrono_literals;
-        if (mouseLock.acquire(key, kx700::kWindowProgram, 2s) != kx700::MouseLock::Result::Held) return true;
+        const kx700::MouseLock::Result r = mouseLock.acquire(key, kx700::kWindowProgram, 2s);
+        if (r == kx700::MouseLock::Result::Unsafe) {
+            std::fprintf(stderr, "kx700: %s\n", mouseLock.problem().c_str());
+            sink.show(mouseLock.problem());
+            return false;
+        }
+        if (r != kx700::MouseLock::Result::Held) return true;
         sink.show("The mouse is in use by " + mouseLock.holder().describe() +
                   ". Start kx700 again when it has finished.");
         return false;

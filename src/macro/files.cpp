@@ -1,11 +1,11 @@
 #include "macro/files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "macro/value_format.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -49,7 +49,7 @@ void ReadNamesOf(const profile::Snapshot& f, GroupDirectory& groups, int g) {
 
 void LoadValues(const profile::Snapshot& f, std::array<MacroRecord, kTableSlots>& slots, std::uint16_t& count,
                 std::size_t readSize, MessageSink& sink) {
-    if (!f.exists()) sink.show(kMissingFile);
+    if (!f.exists()) sink.show(f.problem().empty() ? kMissingFile : std::string_view(f.problem()));
     const int n = CountIn(f);
     count = static_cast<std::uint16_t>(n);
     for (int i = 0; i < n; ++i) slots[U(i)] = ParseMacroValue(f.readView(kSection, Key(i), "", readSize));
@@ -208,8 +208,7 @@ Status WriteMacroValue(const fs::path& file, int index, const MacroRecord& recor
 }
 
 bool CreateEmptyGroupFile(const fs::path& macroFolder, MessageSink& sink) {
-    std::ofstream out(macroFolder / "New.dat", std::ios::binary | std::ios::trunc);
-    if (!out) {
+    if (!fileio::CreateEmptyFile(macroFolder / "New.dat").ok()) {
         sink.show("Create new mac_file Fail!");
         return false;
     }

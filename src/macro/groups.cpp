@@ -148,6 +148,7 @@ void LoadGroupList(MacroState& m, MessageSink& sink, ListRepair repair) {
     const fs::path list = m.folders.groupListFile();
     if (!Exists(list)) sink.show(kCantFindFile);
     const profile::Snapshot ini(list);
+    if (!ini.problem().empty()) sink.show(ini.problem());
     g.groupCount = std::clamp(ini.readInt(kCountSection, kCountKey, kCountReadSize), 0, kMaxGroups);
     g.groupNames.fill(std::string());
     g.currentGroup = 0;
@@ -346,7 +347,7 @@ bool ImportGroup(MacroState& m, const fs::path& chosen, MessageSink& sink) {
     }
 
     std::string readError;
-    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &readError);
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &readError, profile::kMaxFileBytes);
     if (!bytes) {
         sink.show("Can't copy " + Utf8(chosen) +
                   " into the macro folder: " + (readError.empty() ? std::string("it does not exist") : readError));

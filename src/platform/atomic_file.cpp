@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -34,49 +36,177 @@ fs::path TempNameBeside(const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error) {
+#ifndef _WIN32
+
+bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* error, std::size_t maxBytes) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (error) error->clear();
+    // Opened without waiting: a FIFO in the file's place would otherwise hold
+    // the program in open() until someone writes to it. What is checked is
+    // the open descriptor, so nothing can be swapped in between.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        return fail(Describe(file, "cannot open", errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Describe(file, "cannot read", errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + file.string());
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes) return fail(TooLargeMessage(file, maxBytes));
+    // Files that report no size (procfs and the like) are read to their end too.
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : std::min<std::size_t>(4096, maxBytes));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= maxBytes) {
+                char probe = 0;
+                const ssize_t more = ::read(fd, &probe, 1);
+                if (more == 0) break;
+                if (more > 0) return fail(TooLargeMessage(file, maxBytes));
+                if (errno == EINTR) continue;
+                return fail(Describe(file, "cannot read", errno));
+            }
+            bytes.resize(std::min<std::size_t>(std::max<std::size_t>(have * 2, 4096), maxBytes));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Describe(file, "cannot read", errno));
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return true;
+}
+
+#else
+
+bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* error, std::size_t maxBytes) {
+    if (error) error->clear();
     std::error_code ec;
     const fs::file_status st = fs::status(file, ec);
-    if (!fs::exists(st)) return std::nullopt;
+    if (!fs::exists(st)) return false;
     if (!fs::is_regular_file(st)) {
         if (error) *error = "not a regular file: " + file.string();
-        return std::nullopt;
+        return false;
+    }
+    if (fs::file_size(file, ec) > maxBytes) {
+        if (error) *error = TooLargeMessage(file, maxBytes);
+        return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = Describe(file, "cannot open", errno);
-        return std::nullopt;
+        return false;
     }
-    std::string bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        // Files that report no size (procfs and the like) are read in chunks.
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         if (error) *error = Describe(file, "cannot read", errno);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+#endif
+
+std::string TooLargeMessage(const fs::path& file, std::size_t maxBytes) {
+    return file.string() + " is larger than " + std::to_string(maxBytes >> 20) +
+           " MiB, far more than any file of kx700 holds; it was not read";
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* error, std::size_t maxBytes) {
+    std::string bytes;
+    if (!ReadRegularFile(file, bytes, error, maxBytes)) return std::nullopt;
     return bytes;
 }
 
 #ifndef _WIN32
 
-Status ReplaceFile(const fs::path& file, std::string_view bytes) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::read_symlink(target, ec);
-        if (!ec) target = resolved.is_absolute() ? resolved : target.parent_path() / resolved;
-    }
-    if (target.parent_path().empty()) target = fs::path(".") / target;
+namespace {
 
+// The kernel's protected_symlinks rule: in a sticky, world-writable folder a
+// link is followed only when the follower or the folder's owner owns it.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
+Status WriteTarget(const fs::path& file, fs::path& target) {
+    target = file;
+    std::error_code ec;
+    fs::path rest = fs::absolute(file, ec);
+    if (ec) return Status::Ok();  // no working folder: the write itself will say so
+    // Every component is looked at, since a planted folder link misleads as
+    // much as a planted file link.
+    fs::path done = "/";
+    bool followed = false;
+    int hops = 0;
+    std::vector<fs::path> todo(std::next(rest.begin()), rest.end());
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const fs::path part = todo.back();
+        todo.pop_back();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(done.c_str(), &folder) == 0 && !MayFollow(st, folder)) {
+            return Status::Error("refused to write through the link " + next.string() +
+                                 ": it belongs to another user and lies in a folder every user may write to");
+        }
+        if (++hops > 40) return Status::Error(Describe(file, "cannot resolve", ELOOP));
+        const fs::path link = fs::read_symlink(next, ec);
+        if (ec) return Status::Error(Describe(next, "cannot read the link", ec.value()));
+        followed = true;
+        for (auto it = link.end(); it != link.begin();) todo.push_back(*--it);
+        if (link.is_absolute()) done = "/";
+    }
+    if (followed) target = done;
+    return Status::Ok();
+}
+
+Status CreateEmptyFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP) return Status::Error("refused to write through the link " + file.string());
+        return Status::Error(Describe(file, "cannot create", errno));
+    }
+    struct stat st {};
+    Status result = Status::Ok();
+    if (::fstat(fd, &st) != 0) {
+        result = Status::Error(Describe(file, "cannot create", errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Status::Error("not a regular file: " + file.string());
+    } else if (::ftruncate(fd, 0) != 0) {
+        result = Status::Error(Describe(file, "cannot empty", errno));
+    }
+    ::close(fd);
+    return result;
+}
+
+Status ReplaceFile(const fs::path& file, std::string_view bytes) {
+    fs::path target;
+    if (Status s = WriteTarget(file, target); !s.ok()) return s;
+    if (target.parent_path().empty()) target = fs::path(".") / target;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
@@ -129,6 +259,16 @@ Status ReplaceFile(const fs::path& file, std::string_view bytes) {
 }
 
 #else
+
+Status CreateEmptyFile(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    return out ? Status::Ok() : Status::Error("cannot create " + file.string());
+}
+
+Status WriteTarget(const fs::path& file, fs::path& target) {
+    target = file;
+    return Status::Ok();
+}
 
 Status ReplaceFile(const fs::path& file, std::string_view bytes) {
     std::error_code ec;

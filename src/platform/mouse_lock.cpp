@@ -48,23 +48,37 @@ std::string LockHolder::describe() const {
     return pid > 0 ? who + " (process " + std::to_string(pid) + ")" : who;
 }
 
-fs::path RuntimeFolder() {
+RuntimeFolderCheck CheckRuntimeFolder() {
     std::error_code ec;
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg == '/' && fs::is_directory(xdg, ec)) {
-        return fs::path(xdg);
+        return {fs::path(xdg), {}};
     }
 #ifdef _WIN32
-    return fs::temp_directory_path(ec);
+    return {fs::temp_directory_path(ec), {}};
 #else
     const fs::path base = fs::temp_directory_path(ec);
     if (ec) return {};
     const fs::path own = base / ("kx700-" + std::to_string(::getuid()));
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    // Someone else's folder of that name (or a link to one) is not ours to use.
     struct stat st {};
-    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-    return own;
+    if (::lstat(own.c_str(), &st) != 0) return {};
+    const std::string advice = "; kx700 does not run without its locks: remove it or set XDG_RUNTIME_DIR";
+    if (S_ISLNK(st.st_mode)) return {{}, "the folder for kx700's locks, " + own.string() + ", is a link" + advice};
+    if (!S_ISDIR(st.st_mode))
+        return {{}, "the folder for kx700's locks, " + own.string() + ", is not a folder" + advice};
+    if (st.st_uid != ::getuid()) {
+        return {{}, "the folder for kx700's locks, " + own.string() + ", belongs to another user" + advice};
+    }
+    if ((st.st_mode & 077) != 0) {
+        return {{}, "the folder for kx700's locks, " + own.string() + ", is open to other users" + advice};
+    }
+    return {own, {}};
 #endif
+}
+
+fs::path RuntimeFolder() {
+    RuntimeFolderCheck check = CheckRuntimeFolder();
+    return check.problem.empty() ? std::move(check.folder) : fs::path();
 }
 
 std::string MouseKeyForFile(const fs::path& stateFile) {
@@ -119,6 +133,11 @@ MouseLock::Result MouseLock::acquire(std::string_view key, std::string_view prog
     (void)key, (void)program, (void)wait;
     return Result::Unavailable;
 #else
+    problem_.clear();
+    if (RuntimeFolderCheck check = CheckRuntimeFolder(); !check.problem.empty()) {
+        problem_ = std::move(check.problem);
+        return Result::Unsafe;
+    }
     const fs::path file = FileFor(key);
     if (file.empty()) return Result::Unavailable;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

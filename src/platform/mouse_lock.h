@@ -21,6 +21,17 @@ namespace kx700 {
 // (created with mode 0700). Empty when neither can be had.
 std::filesystem::path RuntimeFolder();
 
+// RuntimeFolder, or why the folder under the temporary folder must not be
+// used: another user made it (or a link in its place), or others may write
+// into it. Whoever can write there can hold or fake every lock, so running
+// without them would let two programs drive one mouse at once; the caller
+// refuses to run instead. `problem` names the folder.
+struct RuntimeFolderCheck {
+    std::filesystem::path folder;  // empty when there is none to use
+    std::string problem;           // empty unless the folder is there but not ours alone
+};
+RuntimeFolderCheck CheckRuntimeFolder();
+
 struct LockHolder {
     std::string program;  // "kx700", or "kx700ctl <command>"
     long pid = 0;
@@ -40,6 +51,7 @@ public:
         Acquired,     // this process owns the mouse until release() or its end
         Held,         // another process owns it; `holder` says which
         Unavailable,  // no runtime folder or lock file: ownership cannot be kept, go on without
+        Unsafe,       // the runtime folder is not ours alone; `problem()` says so, do not go on
     };
 
     MouseLock() = default;
@@ -53,6 +65,7 @@ public:
     void release();
     bool held() const { return fd_ >= 0; }
     const LockHolder& holder() const { return holder_; }
+    const std::string& problem() const { return problem_; }
 
     // Who holds the mouse named by `key`, without taking it; nullopt when
     // nobody does (or the lock cannot be looked at).
@@ -64,6 +77,7 @@ public:
 private:
     int fd_ = -1;
     LockHolder holder_;
+    std::string problem_;
 };
 
 }  // namespace kx700

@@ -1,7 +1,6 @@
 #include "platform/profile.h"
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,11 +70,12 @@ constexpr std::size_t kMaxCachedBytes = 8u << 20;
 
 class ParseCache {
 public:
-    std::shared_ptr<const IniIndex> get(const fs::path& file) {
+    std::shared_ptr<const IniIndex> get(const fs::path& file, std::string& problem) {
         std::lock_guard lock(mutex_);
         const std::string key = file.lexically_normal().string();
         const std::optional<Stamp> stamp = StatFile(file);
-        if (!stamp) {
+        if (!stamp || stamp->size > kMaxFileBytes) {
+            if (stamp) problem = fileio::TooLargeMessage(file, kMaxFileBytes);
             entries_.erase(key);
             return nullptr;
         }
@@ -88,7 +88,7 @@ public:
             }
             const std::int64_t now = NowNs();
             ++reads_;
-            std::optional<std::string> bytes = fileio::ReadWholeFile(file);
+            std::optional<std::string> bytes = fileio::ReadWholeFile(file, nullptr, kMaxFileBytes);
             if (bytes && *bytes == e.fileBytes()) {
                 e.filledNs = now;
                 e.lastUse = ++tick_;
@@ -97,8 +97,13 @@ public:
         }
         const std::int64_t now = NowNs();
         ++reads_;
-        std::optional<std::string> bytes = fileio::ReadWholeFile(file);
-        if (!bytes) return nullptr;  // unreadable reads like a missing file
+        std::string error;
+        std::optional<std::string> bytes = fileio::ReadWholeFile(file, &error, kMaxFileBytes);
+        if (!bytes) {
+            // Grown past the limit since the look above; unreadable reads like a missing file.
+            if (error == fileio::TooLargeMessage(file, kMaxFileBytes)) problem = error;
+            return nullptr;
+        }
         // A plain UTF-8 file is its own text: the index takes the bytes, and
         // the entry compares against the index's text instead of a copy.
         const bool plain = detail::IsPlainUtf8(*bytes);
@@ -211,28 +216,17 @@ bool IsProfileText(std::string_view bytes) {
     return text.body.find('\0') == std::string::npos && text::IsWellFormedUtf8(text.body);
 }
 
-Snapshot::Snapshot(const fs::path& file) : index_(Cache().get(file)) {}
+Snapshot::Snapshot(const fs::path& file) { index_ = Cache().get(file, problem_); }
 
 namespace {
 
 // The file's bytes into `buffer`, whose room is kept from call to call; false
 // for a file that reads as missing (absent, not a regular file, unreadable).
-bool ReadInto(const fs::path& file, std::string& buffer) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        buffer.resize(static_cast<std::size_t>(size));
-        in.read(buffer.data(), size);
-        buffer.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return !in.bad();
+bool ReadInto(const fs::path& file, std::string& buffer, std::string& problem) {
+    std::string error;
+    if (fileio::ReadRegularFile(file, buffer, &error, kMaxFileBytes)) return true;
+    if (error == fileio::TooLargeMessage(file, kMaxFileBytes)) problem = error;
+    return false;
 }
 
 }  // namespace
@@ -252,7 +246,7 @@ void Snapshot::ReadOnce(const fs::path& file, const std::function<void(const Sna
         }
     } release{took};
     Snapshot s;
-    if (ReadInto(file, buffer)) {
+    if (ReadInto(file, buffer, s.problem_)) {
         if (detail::IsPlainUtf8(buffer)) {
             s.index_ = std::make_shared<const IniIndex>(IniIndex::Borrow{}, buffer);
         } else {
@@ -321,7 +315,8 @@ Status Batch::commit() {
     if (ops_.empty()) return Status::Ok();
     std::lock_guard lock(WriteMutex());
     std::string readError;
-    const std::optional<std::string> before = fileio::ReadWholeFile(file_, &readError);
+    // A file too large to be read is not replaced either: what it holds is not known.
+    const std::optional<std::string> before = fileio::ReadWholeFile(file_, &readError, kMaxFileBytes);
     if (!before && !readError.empty()) return Status::Error(readError);
 
     detail::IniText text = detail::Decode(before ? *before : std::string());

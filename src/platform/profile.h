@@ -60,6 +60,12 @@ Status WriteString(const std::filesystem::path& file, std::string_view section, 
 // file is not read as keys made of noise.
 bool IsProfileText(std::string_view bytes);
 
+// The largest file these functions read. Real settings, macro and layout
+// files stay under 40 KiB; a larger one is refused unread (it reads as
+// missing, and Snapshot::problem says why), so that a huge file cannot hold
+// the program up parsing it, and a Batch does not replace what it never read.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+
 // One version of a file, parsed once, for code that reads many keys in a row
 // (a whole profile, a whole skin file). Reads behave exactly like ReadString.
 class Snapshot {
@@ -74,6 +80,9 @@ public:
     // file changes in between.
     static std::optional<Snapshot> OfText(std::string_view bytes);
     bool exists() const { return index_ != nullptr; }
+    // Why a file that is there reads as missing: it is larger than
+    // kMaxFileBytes. Names the file; empty for any other snapshot.
+    const std::string& problem() const { return problem_; }
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue,
                            std::size_t size) const;
     std::int32_t readInt(std::string_view section, std::string_view key, std::size_t size) const;
@@ -88,6 +97,7 @@ public:
 private:
     Snapshot() = default;
     std::shared_ptr<const detail::IniIndex> index_;
+    std::string problem_;
 };
 
 // Many writes to one file that reach the disk as one replacement. The writes

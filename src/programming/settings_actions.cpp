@@ -62,9 +62,10 @@ bool ImportSettings(Session& s, const fs::path& chosen, MessageSink& messages) {
         return false;
     }
     std::string error;
-    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &error);
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(chosen, &error, profile::kMaxFileBytes);
     if (!bytes) {
-        messages.show("Error!");
+        const bool tooLarge = error == fileio::TooLargeMessage(chosen, profile::kMaxFileBytes);
+        messages.show(tooLarge ? error : std::string("Error!"));
         return false;
     }
     // The file is judged before it replaces anything: a file that is not a
@@ -104,10 +105,18 @@ bool ExportSettings(const Session& s, const fs::path& chosen, MessageSink& messa
     std::error_code ec;
     if (fs::equivalent(chosen, s.folders.settingsFile(), ec)) return true;  // already there
     ec.clear();
+    // The copy replaces the chosen file in one step, so a link planted there
+    // after the look below is replaced, never written through.
+    fs::path target;
+    if (const Status st = fileio::WriteTarget(chosen, target); !st.ok()) {
+        messages.show(st.message());
+        return false;
+    }
     // A failed copy is an error even when an older file of that name is left.
-    fs::copy_file(s.folders.settingsFile(), chosen, fs::copy_options::overwrite_existing, ec);
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(s.folders.settingsFile());
+    const bool copied = bytes && fileio::ReplaceFile(chosen, *bytes).ok();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ec || !fs::exists(chosen)) {
+    if (!copied || !fs::exists(chosen, ec)) {
         messages.show("Error!");
         return false;
     }

@@ -135,7 +135,11 @@ bool LoadProfile(MouseSettings& s, const std::filesystem::path& folder, int slot
                  MessageSink& messages) {
     const profile::Snapshot f(folder / (fromReset ? kResetFileName : kSettingsFileName));
     if (!f.exists()) {
-        messages.show(fromReset ? "Error：ConfigReset.ini文件不存在!" : "Error：Config.ini文件不存在!");
+        if (!f.problem().empty()) {
+            messages.show(f.problem());
+        } else {
+            messages.show(fromReset ? "Error：ConfigReset.ini文件不存在!" : "Error：Config.ini文件不存在!");
+        }
         return false;
     }
     if (!ValidSlot(slot)) return false;

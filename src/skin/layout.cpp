@@ -58,14 +58,15 @@ SkinEntry SplitSkinEntry(std::string_view value, bool* tooManyCommas) {
 SkinEntry ReadSkinEntry(const fs::path& file, std::string_view section, int key, MessageSink& messages,
                         SkinReadState& state) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    const profile::Snapshot f(file);
+    if (!fs::is_regular_file(file, ec) || !f.problem().empty()) {
         state.endProgram = true;
         if (std::find(state.missingFiles.begin(), state.missingFiles.end(), file) == state.missingFiles.end()) {
             state.missingFiles.push_back(file);
-            messages.show("找不到配置文件");
+            messages.show(f.problem().empty() ? std::string("找不到配置文件") : f.problem());
         }
     }
-    const std::string value = profile::ReadString(file, section, std::to_string(key), "", kEntryBuffer);
+    const std::string value = f.readString(section, std::to_string(key), "", kEntryBuffer);
     bool tooMany = false;
     SkinEntry e = SplitSkinEntry(value, &tooMany);
     if (tooMany) messages.show("加载ini错误！");

@@ -16,6 +16,7 @@
 #include "device/protocol.h"
 #include "macro/files.h"
 #include "platform/autostart.h"
+#include "platform/instance_messages.h"
 #include "platform/profile.h"
 #include "programming/apply.h"
 #include "programming/settings_actions.h"
@@ -266,17 +267,12 @@ void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> ans
     auto restore = [this, own] { session_.messages = own; };
     const bool started = StartApply([answer, collected, restore](const programming::ApplyResult& r) {
         restore();
-        std::string text;
-        for (const std::string& m : collected->messages()) text += "message " + m + "\n";
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(r.elapsed).count();
-        if (r.succeeded()) {
-            text += "result 0 applied: " + std::to_string(r.transactions) + " transactions, " +
-                    std::to_string(r.bytes) + " bytes, " + std::to_string(r.blocks) + " macro blocks in " +
-                    std::to_string(ms) + " ms\n";
-        } else {
-            text += "result 1 the apply did not succeed\n";
-        }
-        answer(text);
+        const std::string summary =
+            r.succeeded() ? "applied: " + std::to_string(r.transactions) + " transactions, " + std::to_string(r.bytes) +
+                                " bytes, " + std::to_string(r.blocks) + " macro blocks in " + std::to_string(ms) + " ms"
+                          : std::string("the apply did not succeed");
+        answer(FormatApplyAnswer(collected->messages(), r.succeeded(), summary));
     });
     if (!started) {
         restore();

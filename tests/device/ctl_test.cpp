@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/second_user.h"
 #include "../support/temp_dir.h"
 #include "device/protocol.h"
 #include "device/sim_state_file.h"
@@ -32,10 +33,11 @@ protected:
     kx700::testing::TempDir dir;
     std::string state = (dir / "mouse.state").string();
 
-    CtlRun ctl(const std::string& args) {
+    // `env`: words for env(1) before the program, as "-u NAME NAME=VALUE".
+    CtlRun ctl(const std::string& args, const std::string& env = "") {
         const char* stage = std::getenv("KX700_TEST_STAGE");
         if (stage == nullptr) ADD_FAILURE() << "KX700_TEST_STAGE is not set";
-        const std::string command = std::string(stage ? stage : ".") + "/kx700ctl " + args + " >" +
+        const std::string command = "env " + env + " " + std::string(stage ? stage : ".") + "/kx700ctl " + args + " >" +
                                     (dir / "out").string() + " 2>" + (dir / "err").string();
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir / "out"), ReadText(dir / "err")};
@@ -169,6 +171,44 @@ TEST_F(Ctl, UsageErrorsExitWithTwoAndFailuresWithOne) {
         }
     }
     EXPECT_NE(ctl("--sim-state " + damaged + " status").err.find("line 2"), std::string::npos);
+
+    // A global option twice: one file of two would be left unused without a word.
+    for (const std::string& args : std::vector<std::string>{"--sim-state " + state + " status --sim-state=" + damaged,
+                                                            "--data-dir /a --simulate status --data-dir /b"}) {
+        const CtlRun r = ctl(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.err.find("is given twice"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ctl("--simulate status --simulate").code, 0) << "a flag twice is the flag";
+}
+
+// Another user made the folder the locks go to when there is no
+// XDG_RUNTIME_DIR: the command says so and does not touch the mouse, since
+// without its lock another program could be driving it at the same time.
+TEST_F(Ctl, RefusesToRunUnlockedInAnotherUsersRuntimeFolder) {
+    std::string why;
+    const auto neighbour = kx700::testing::SecondUser::Get(why);
+    if (!neighbour) GTEST_SKIP() << why;
+    namespace fs = std::filesystem;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    ::chmod(tmp.c_str(), 01777);
+    const fs::path taken = tmp / ("kx700-" + std::to_string(::getuid()));
+    if (!neighbour->mayWrite(tmp)) GTEST_SKIP() << "the test user cannot reach " << tmp;
+    ASSERT_EQ(neighbour->run("mkdir -m 0777 '" + taken.string() + "'"), 0);
+    const std::string env = "-u XDG_RUNTIME_DIR TMPDIR=" + tmp.string();
+
+    const CtlRun r = ctl("--sim-state " + state + " sim-status --bank 1", env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("kx700ctl: the folder for kx700's locks, " + taken.string() + ", belongs to another user"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(state)) << "the mouse was not touched";
+
+    fs::remove_all(taken);
+    EXPECT_EQ(ctl("--sim-state " + state + " sim-status --bank 1", env).code, 0) << "a folder of its own is made";
+    EXPECT_TRUE(fs::exists(state));
 }
 
 TEST(Kx700, StartsWithoutARuntimeFolderQuietly) {

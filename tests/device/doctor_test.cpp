@@ -2,6 +2,7 @@
 // knobs, rule folders, /dev and /proc trees, user folders in a temporary
 // folder) against the line each check prints and whether the mouse counts as
 // usable.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,17 @@ const Row kRows[] = {
      "PROBLEM", "INI_CN/macro missing", "mkdir -p", false},
     {"settings file missing", [](Situation& s) { fs::remove(s.in.folders.settingsFile()); }, "folders", "PROBLEM",
      "config.ini cannot be read", "configReset.ini", false},
+    {"settings file is a FIFO",
+     [](Situation& s) {
+         fs::remove(s.in.folders.settingsFile());
+         ASSERT_EQ(::mkfifo(s.in.folders.settingsFile().c_str(), 0600), 0);
+         // Someone holds its other end: a program that opened it for reading
+         // would get no error and wait for bytes instead.
+         static int otherEnd = -1;
+         if (otherEnd >= 0) ::close(otherEnd);
+         otherEnd = ::open(s.in.folders.settingsFile().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+     },
+     "folders", "PROBLEM", "config.ini cannot be read", "configReset.ini", false},
     {"factory settings missing", [](Situation& s) { fs::remove(s.in.folders.resetFile()); }, "factory data", "PROBLEM",
      "missing or empty: skins/config/configReset.ini", "rebuild", false},
     {"a layout file empty and the factory macros gone",

@@ -39,4 +39,48 @@ nolock_window() {
   [ -n "$(DISPLAY="$new_display" xdotool search --onlyvisible --name "KX700 Gaming Mouse" 2>/dev/null)" ]
 }
 wait_for 30 "no window without a runtime folder: $out/kx700-nolock.log" nolock_window
-echo "1 passed, 0 failed"
+kill -TERM "$app"
+wait "$app" || true
+app=
+
+# Another user made the folder the locks would go to: the window names it and
+# leaves the mouse alone instead of running without locks. Needs root to act
+# as that user.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "1 passed, 0 failed (a foreign lock folder needs root: not tried)"
+  exit 0
+fi
+neighbour=kx700-neighbour
+id "$neighbour" >/dev/null 2>&1 ||
+  useradd --system --no-create-home --shell /usr/sbin/nologin "$neighbour" 2>/dev/null || id "$neighbour" >/dev/null
+chmod 711 "$work"
+shared="$work/shared"
+mkdir -p "$shared"
+chmod 1777 "$shared"
+taken="$shared/kx700-$(id -u)"
+if ! setpriv --reuid="$neighbour" --regid="$neighbour" --clear-groups mkdir -m 0777 "$taken" 2>/dev/null; then
+  echo "1 passed, 0 failed (the test user cannot reach $shared: a foreign lock folder not tried)"
+  exit 0
+fi
+rm -f "$out/foreign.state"
+DISPLAY="$new_display" USER="e2e-$$" TMPDIR="$shared" env -u XDG_RUNTIME_DIR \
+  "$exe" --data-dir "$work" --sim-state "$out/foreign.state" >"$out/kx700-foreign.log" 2>&1 &
+app=$!
+named() { grep -qF "kx700: the folder for kx700's locks, $taken, belongs to another user" "$out/kx700-foreign.log"; }
+wait_for 30 "the window does not name the foreign lock folder: $(cat "$out/kx700-foreign.log")" named
+# The same words in a box, which ends the program once it is answered.
+box_has_keyboard() {
+  local box; box=$(DISPLAY="$new_display" xdotool search --onlyvisible --name '^kx700$' 2>/dev/null | head -n1)
+  [ -n "$box" ] && [ "$(DISPLAY="$new_display" xdotool getwindowfocus 2>/dev/null)" = "$box" ]
+}
+wait_for 30 "no message box with the keyboard names the foreign lock folder" box_has_keyboard
+DISPLAY="$new_display" xdotool key Return
+wait_for 30 "kx700 did not end after its message" ended
+set +e
+wait "$app"
+rc=$?
+set -e
+app=
+[ "$rc" -eq 1 ] || fail "kx700 in a foreign lock folder ended with $rc, not 1"
+[ ! -e "$out/foreign.state" ] || fail "kx700 used the mouse without its lock"
+echo "2 passed, 0 failed"

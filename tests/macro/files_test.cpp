@@ -2,7 +2,11 @@
 // macros, the group-list lookups and the folder utilities.
 #include "macro/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -353,6 +357,48 @@ TEST_F(MacroFiles, SaveAllMacrosThenLoadGivesTheSameTable) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back.slots[U(i)], table.slots[U(i)]);
     EXPECT_EQ(back.slots[3], MacroRecord{});
     EXPECT_TRUE(sink.messages().empty());
+}
+
+// "New group" makes New.dat. Whatever stands in its place that is not a
+// regular file is refused with the file's message: a FIFO is never waited on,
+// a link never written through.
+TEST_F(MacroFiles, NewGroupFileIsMadeOnlyAsARegularFile) {
+    fs::create_directories(macroFolder());
+    const fs::path file = macroFolder() / "New.dat";
+    WriteBytes(dir / "elsewhere" / "kept.dat", "kept");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: cannot be made here
+    };
+    const Case cases[] = {
+        {"a FIFO that another program holds open",
+         [&] {
+             // With its other end held, opening it for writing does not wait:
+             // a program that does not look first takes it for the file.
+             static int otherEnd = -1;
+             if (otherEnd >= 0) ::close(otherEnd);
+             if (::mkfifo(file.c_str(), 0600) != 0) return false;
+             otherEnd = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+             return otherEnd >= 0;
+         }},
+        {"a link to another file",
+         [&] { return ::symlink((dir / "elsewhere" / "kept.dat").c_str(), file.c_str()) == 0; }},
+        {"a folder", [&] { return fs::create_directory(file); }},
+        {"a device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        if (!c.make()) {
+            EXPECT_NE(::geteuid(), 0u) << "only a device needs root to be made";
+            continue;
+        }
+        sink.clear();
+        EXPECT_FALSE(CreateEmptyGroupFile(macroFolder(), sink));
+        EXPECT_EQ(sink.messages(), std::vector<std::string>{"Create new mac_file Fail!"});
+    }
+    EXPECT_EQ(ReadBytes(dir / "elsewhere" / "kept.dat"), "kept");
+    fs::remove_all(file);
 }
 
 TEST_F(MacroFiles, EmptyGroupFileAndExport) {

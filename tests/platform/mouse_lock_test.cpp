@@ -2,10 +2,14 @@
 #include "platform/mouse_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "../support/second_user.h"
 #include "../support/temp_dir.h"
 
 namespace kx700 {
@@ -86,6 +90,83 @@ TEST(MouseLock, WithoutAnyRuntimeFolderItGoesOnUnlocked) {
         unsetenv("TMPDIR");
     else
         setenv("TMPDIR", savedTmp.c_str(), 1);
+}
+
+// Sets an environment variable (unsets it for null) for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Without XDG_RUNTIME_DIR the locks live in TMPDIR/kx700-<uid>. Whoever can
+// write there can hold or fake them, so a folder that is not ours alone is
+// refused with its name, never used, and never taken as "no locks at all".
+TEST(MouseLock, TheFolderUnderTheTemporaryFolderIsUsedOnlyWhenOursAlone) {
+    namespace fs = std::filesystem;
+    testing::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    ::chmod(tmp.c_str(), 01777);
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const fs::path own = tmp / ("kx700-" + std::to_string(::getuid()));
+
+    MouseLock lock;
+    ASSERT_EQ(lock.acquire("/dev/hidraw0", kWindowProgram, 0ms), MouseLock::Result::Acquired);
+    EXPECT_EQ(RuntimeFolder(), own);
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    lock.release();
+    fs::remove_all(own);
+
+    std::string why;
+    auto neighbour = testing::SecondUser::Get(why);
+    if (neighbour && !neighbour->mayWrite(tmp)) {
+        why = "the test user cannot reach " + tmp.string();
+        neighbour.reset();
+    }
+    struct Case {
+        bool byNeighbour;
+        std::string make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, "mkdir -m 0777 '" + own.string() + "'", "is open to other users"},
+        {false, "mkdir '" + (tmp / "elsewhere").string() + "' && ln -s elsewhere '" + own.string() + "'", "is a link"},
+        {false, "touch '" + own.string() + "'", "is not a folder"},
+        {true, "mkdir -m 0700 '" + own.string() + "'", "belongs to another user"},
+        {true, "mkdir -m 0777 '" + own.string() + "'", "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        if (c.byNeighbour && !neighbour) continue;
+        ASSERT_EQ(c.byNeighbour ? neighbour->run(c.make) : std::system(c.make.c_str()), 0);
+        EXPECT_EQ(lock.acquire("/dev/hidraw0", kWindowProgram, 0ms), MouseLock::Result::Unsafe);
+        EXPECT_NE(lock.problem().find(own.string() + ", " + c.said), std::string::npos) << lock.problem();
+        EXPECT_FALSE(lock.held());
+        EXPECT_TRUE(RuntimeFolder().empty()) << "no socket or lock goes there either";
+        fs::remove_all(own);
+        fs::remove_all(tmp / "elsewhere");
+    }
+    if (!neighbour) GTEST_SKIP() << "another user's folder not tried: " << why;
 }
 
 }  // namespace

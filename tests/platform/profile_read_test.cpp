@@ -1,6 +1,7 @@
 // Reading INI files the way the Windows private-profile functions do.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "../support/temp_dir.h"
@@ -9,6 +10,7 @@
 namespace kx700 {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -168,11 +170,13 @@ TEST(ProfileReadFile, CacheSeesEveryChange) {
     EXPECT_EQ(profile::ReadString(f, "S", "a", "gone", 8), "gone");
 }
 
+// As large as a file that is read may be (files beyond are refused unread).
 TEST(ProfileReadFile, EnormousFileWithHugeValues) {
     TempDir dir;
     std::string big = "[S]\r\nlong=" + std::string(100000, '7') + "\r\n";
-    big.reserve(24u << 20);
-    while (big.size() < (24u << 20)) big += "[Filler]\r\nkey=value value value value value\r\n";
+    const std::string filler = "[Filler]\r\nkey=value value value value value\r\n";
+    big.reserve(profile::kMaxFileBytes);
+    while (big.size() + filler.size() + 64 < profile::kMaxFileBytes) big += filler;
     big += "[Last]\r\nend=ok\r\n";
     WriteBytes(dir / "big.ini", big);
     EXPECT_EQ(profile::ReadString(dir / "big.ini", "S", "long", "", 10), "777777777");
@@ -184,6 +188,47 @@ TEST(ProfileReadFile, FolderInPlaceOfFileReadsAsMissing) {
     TempDir dir;
     std::filesystem::create_directories(dir / "f.ini");
     EXPECT_EQ(profile::ReadString(dir / "f.ini", "S", "a", "d", 8), "d");
+}
+
+// Nothing beyond the limit is read: not at all for a file that says its size
+// (a sparse 100 MB file is refused by its size alone), and a Batch does not
+// replace a file it could not read. The limit itself still reads.
+TEST(ProfileReadFile, FilesBeyondTheSizeLimitAreRefusedUnread) {
+    TempDir dir;
+    const std::string head = "[S]\r\na=1\r\n;";
+    const auto fill = [&](const fs::path& f, std::size_t size) {
+        WriteBytes(f, head + std::string(size - head.size(), 'x'));
+    };
+    fill(dir / "limit.ini", profile::kMaxFileBytes);
+    fill(dir / "over.ini", profile::kMaxFileBytes + 1);
+    {
+        std::ofstream sparse(dir / "sparse.ini", std::ios::binary);
+        sparse << head;
+    }
+    fs::resize_file(dir / "sparse.ini", std::uintmax_t{100} << 20);
+
+    const profile::Snapshot limit(dir / "limit.ini");
+    EXPECT_EQ(limit.readString("S", "a", "", 10), "1");
+    EXPECT_TRUE(limit.problem().empty());
+    for (const char* name : {"over.ini", "sparse.ini"}) {
+        SCOPED_TRACE(name);
+        const fs::path f = dir / name;
+        const std::string said = f.string() + " is larger than 4 MiB";
+        const profile::Snapshot cached(f);
+        EXPECT_FALSE(cached.exists());
+        EXPECT_EQ(cached.readString("S", "a", "none", 10), "none");
+        EXPECT_EQ(cached.problem().rfind(said, 0), 0u) << cached.problem();
+        profile::Snapshot::ReadOnce(f, [&](const profile::Snapshot& once) {
+            EXPECT_FALSE(once.exists());
+            EXPECT_EQ(once.problem().rfind(said, 0), 0u) << once.problem();
+        });
+        const auto size = fs::file_size(f);
+        const Status written = profile::WriteString(f, "S", "a", "2");
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.message().rfind(said, 0), 0u) << written.message();
+        EXPECT_EQ(fs::file_size(f), size);
+    }
+    EXPECT_TRUE(profile::Snapshot(dir / "missing.ini").problem().empty());
 }
 
 }  // namespace

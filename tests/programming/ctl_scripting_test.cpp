@@ -2,6 +2,7 @@
 // commands against the window's own functions, and the --json documents read
 // back by a JSON parser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <cstdlib>
 
+#include "../support/second_user.h"
 #include "../support/temp_dir.h"
 #include "macro/event_text.h"
 #include "macro/files.h"
@@ -335,6 +337,53 @@ TEST_F(CtlScript, MacroCommandsDoWhatTheMacroPageDoes) {
     EXPECT_EQ(ctl("macro groups").out, names);
     EXPECT_FALSE(fs::exists(macros() / "mine.dat"));
     EXPECT_EQ(ctl("macro show").code, 2);
+}
+
+// Another user plants links in a sticky shared folder (as /tmp is), pointing
+// into this user's files: no command writes through them.
+TEST_F(CtlScript, CommandsDoNotWriteThroughLinksAnotherUserPlanted) {
+    std::string why;
+    const auto neighbour = testing::SecondUser::Get(why);
+    if (!neighbour) GTEST_SKIP() << why;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    if (!neighbour->mayWrite(shared)) GTEST_SKIP() << "the test user cannot reach " << shared;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    testing::WriteBytes(home / "kept", "mine");
+    const std::string groups = ctl("macro groups").out;
+    const std::string group = groups.substr(0, groups.find('\n'));
+    ASSERT_FALSE(group.empty());
+
+    struct Case {
+        std::string command;
+        const char* link;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"--sim-state " + (shared / "state").string() + " apply", "state", "state-new"},
+        {"profile export " + (shared / "saved.ini").string(), "saved.ini", "kept"},
+        {"profile export " + (shared / "saved2.ini").string(), "saved2.ini", "saved-new"},
+        {"macro export '" + group + "' " + (shared / "group.dat").string(), "group.dat", "group-new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(neighbour->run("ln -s '" + (home / c.target).string() + "' '" + (shared / c.link).string() + "'"), 0);
+        const CtlRun r = ctl(c.command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("refused to write through the link " + (shared / c.link).string()), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(fs::is_symlink(shared / c.link));
+    }
+    EXPECT_EQ(ReadBytes(home / "kept"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1) << "nothing made at home";
+
+    // The user's own link, as a dotfile manager leaves one, is followed.
+    fs::create_symlink(home / "own.ini", shared / "own.ini");
+    ASSERT_EQ(ctl("profile export " + (shared / "own.ini").string()).code, 0);
+    EXPECT_EQ(ReadBytes(home / "own.ini"), ReadBytes(config()));
 }
 
 }  // namespace

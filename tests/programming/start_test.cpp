@@ -1,11 +1,14 @@
 // The start-up both executables run: settings, macro data, the mouse.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "device/protocol.h"
 #include "fixture.h"
 #include "macro/groups.h"
 #include "programming/settings_actions.h"
 #include "settings/settings_file.h"
+#include "skin/layout.h"
 
 namespace kx700 {
 namespace {
@@ -145,6 +148,51 @@ TEST(StartSession, AnInstallationWritesOnlyTheUserFolder) {
     EXPECT_EQ(std::to_string(s.settings.buttonAssign[0][3]), factory) << "the factory settings of the data folder";
     EXPECT_EQ(profile::ReadString(folders.settingsFile(), "Config0", "K3", "", 8), factory);
     EXPECT_EQ(snapshot(), shipped) << "the data folder was written";
+}
+
+// A settings, group, group list or layout file grown past any real size (a
+// runaway script, a file of another kind under that name) is refused unread
+// with a message naming it, in place of minutes of parsing.
+TEST(StartSession, EachFileBeyondTheSizeLimitIsRefusedWithItsName) {
+    testing::SessionFixture prepared;
+    Session& s = prepared.s();
+    ASSERT_TRUE(prepared.messages.messages().empty());
+    ASSERT_GT(s.macros.groups.groupCount, 0);
+    const fs::path group = macro::GroupFile(s.macros.folders.macroFolder, s.macros.groups.groupNames[0]);
+    const fs::path layout = SkinFilesFor(s.folders.skinsFolder(), true).main;
+
+    struct Case {
+        fs::path file;
+        std::function<void(RecordingMessageSink&)> load;
+    };
+    const Case cases[] = {
+        {prepared.config(),
+         [&](RecordingMessageSink& m) {
+             EXPECT_FALSE(LoadProfile(s.settings, s.folders.settingsFolder(), 0, false, m));
+         }},
+        {s.macros.folders.groupListFile(), [&](RecordingMessageSink& m) { macro::LoadGroupList(s.macros, m); }},
+        {group, [&](RecordingMessageSink& m) { macro::LoadGroupFile(group, s.macros.table, m); }},
+        {layout,
+         [&](RecordingMessageSink& m) {
+             SkinReadState state;
+             ReadSkinEntry(layout, "BUTTONPOS", 0, m, state);
+             EXPECT_TRUE(state.endProgram);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        // Still the file it was, with a comment that takes it one byte past the limit.
+        const std::string before = testing::ReadBytes(c.file);
+        ASSERT_LT(before.size() + 3, profile::kMaxFileBytes);
+        testing::WriteBytes(c.file, before + "\r\n;" + std::string(profile::kMaxFileBytes - before.size() - 2, 'x'));
+        ASSERT_EQ(fs::file_size(c.file), profile::kMaxFileBytes + 1);
+        RecordingMessageSink messages;
+        c.load(messages);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_NE(messages.messages()[0].find(c.file.string() + " is larger than 4 MiB"), std::string::npos)
+            << messages.messages()[0];
+        testing::WriteBytes(c.file, before);
+    }
 }
 
 }  // namespace
