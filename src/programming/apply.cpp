@@ -3,8 +3,8 @@
 #include "device/protocol.h"
 #include "macro/files.h"
 #include "macro/groups.h"
-#include "programming/macro_assignments.h"
 #include "platform/folder_lock.h"
+#include "programming/macro_assignments.h"
 #include "settings/settings_file.h"
 
 namespace kx700::programming {

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to both readers of the window's instance channel: a
 // request line, and an answer to "apply". Nothing may crash; only "apply"
-// asks to apply, and a request that is taken survives being sent again; and an answer the window writes, whatever its
-// messages hold, reads back as exactly those messages and that result.
+// asks to apply; a request that is taken survives being sent again; and an
+// answer the window writes, whatever its messages hold, reads back as exactly
+// those messages and that result.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -2,14 +2,14 @@
 // to "apply" as the window writes it and kx700ctl reads it.
 #include "platform/instance_messages.h"
 
-#include "platform/instance_channel.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/instance_channel.h"
 
 namespace kx700 {
 namespace {
