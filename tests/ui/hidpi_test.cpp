@@ -10,6 +10,7 @@
 
 #include "skin/images.h"
 #include "ui/areas.h"
+#include "ui/mouse_presence.h"
 #include "ui_fixture.h"
 
 namespace kx700 {
@@ -92,6 +93,24 @@ TEST(HiDpiFrame, AtTwiceTheSizeFacesAndTextsAreCrisp) {
     // Hovered, the button is copied from the 2x hover face.
     QTest::mouseMove(f.window.get(), import.center());
     EXPECT_EQ(f.window->renderFrame().pixel(2 * corner), Face(f, "main_over@2x.jpg").pixel(2 * corner));
+}
+
+// The ribbon for an unplugged mouse is laid out on the window's width, not
+// on the frame's pixel width: it lands where it does at 100 %.
+TEST(HiDpiFrame, TheUnpluggedRibbonIsWhereTheWindowsWidthPutsIt) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    const qreal ratio = f.window->devicePixelRatioF();
+    ASSERT_GT(ratio, 1);
+    f.window->mousePresence()->setLookInterval(std::chrono::milliseconds(20));
+    const QRect banner =
+        ui::UnpluggedBannerRect(f.window->width(), f.window->fonts().label, f.session.englishInterface);
+    const QRect device(Device(banner.topLeft(), ratio), Device(banner.bottomRight(), ratio));
+    const QImage before = f.window->renderFrame();
+    f.mouse->disconnectAfter(0);
+    for (int i = 0; i < 30000 && f.window->mousePresent(); ++i) QTest::qWait(1);
+    ASSERT_FALSE(f.window->mousePresent());
+    EXPECT_NE(f.window->renderFrame().copy(device), before.copy(device));
 }
 
 // Shapes and hit areas are the window's own coordinates at every scale: the
