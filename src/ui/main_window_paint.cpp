@@ -29,6 +29,7 @@ QImage CORV_ZOvizaDlg::renderFrame(const QRegion& only) {
     m.currentRunMode = macroPage_->currentRunMode();
     m.previewTick = ledPage_->previewTick();
     m.previewLayers = &ledPage_->previewLayers();
+    m.devicePixelRatio = devicePixelRatioF();
     for (std::size_t i = 0; i < links_.size(); ++i) m.linkSet[i] = !links_[i].empty();
     QImage frame;
     PaintPage(frame, m, images_, only);
@@ -71,7 +72,8 @@ void CORV_ZOvizaDlg::paintApplyIndicators(QImage& frame, const QRegion& only) {
     if (!mousePresent()) {
         PaintApplyUnavailable(p, apply, session_.englishInterface, fonts_.label);
         PaintShortNote(p, apply, doneNote_, false, fonts_.label, noteLeftLimit);
-        PaintUnpluggedBanner(p, frame.width(), session_.englishInterface, fonts_.label);
+        PaintUnpluggedBanner(p, static_cast<int>(frame.deviceIndependentSize().width()), session_.englishInterface,
+                             fonts_.label);
     } else if (applying()) {
         PaintApplyProgress(p, apply, applyRunner_->done(), applyRunner_->total(), session_.englishInterface, applyNote_,
                            fonts_.label, noteLeftLimit);

@@ -3,7 +3,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "macro/record.h"
 #include "settings/setting_edits.h"
@@ -26,7 +29,14 @@ void Copy(QPainter& p, const QImage& face, const AreaRect& a, int width = -1) {
     // A value out of its range never paints past its own area.
     const QRect r(a.x, a.y, width < 0 || width > a.width ? a.width : width, a.height);
     if (r.width() <= 0) return;
-    p.drawImage(r.topLeft(), face, r);
+    const qreal d = face.devicePixelRatio();
+    if (d == 1 && p.device()->devicePixelRatio() == 1) {
+        p.drawImage(r.topLeft(), face, r);
+        return;
+    }
+    // The areas are in the window's coordinates, the face's pixels are d
+    // times as many.
+    p.drawImage(QRectF(r), face, QRectF(r.x() * d, r.y() * d, r.width() * d, r.height() * d));
 }
 
 template <std::size_t N>
@@ -117,8 +127,9 @@ PreviewPalette PaletteOf(const PaintModel& m, const QImage& down) {
         const QRect r = ToRect(At(m.skin->ledAreas, kSwatchFirst + k));
         if (s.userColourEnable != 0) {
             c = SwatchColour(s.userColour[static_cast<std::size_t>(k)]);
-        } else if (!down.isNull() && down.rect().contains(r.center())) {
-            c = down.pixelColor(r.center());
+        } else if (!down.isNull() && QRect(QPoint(), down.deviceIndependentSize().toSize()).contains(r.center())) {
+            const qreal d = down.devicePixelRatio();
+            c = down.pixelColor(QPoint(static_cast<int>(r.center().x() * d), static_cast<int>(r.center().y() * d)));
         } else {
             c = QColor::fromHsv(90 * k, 220, 255);
         }
@@ -416,17 +427,53 @@ void UnsetLinks(QPainter& p, const PaintModel& m) {
     }
 }
 
+std::string TwiceName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::string(name) + "@2x";
+    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
+}
+
+// The face to compose a frame from at `ratio` device pixels per point: the
+// skin's 2x picture above 1 where it has one of exactly twice the size (a
+// skin may ship only 1x pictures, or a 2x one that does not match).
+QImage Face(SkinImageCache& images, std::string_view name, qreal ratio) {
+    QImage one = images.load(name);
+    if (ratio <= 1 || one.isNull()) return one;
+    QImage twice = images.load(TwiceName(name));
+    if (twice.isNull() || twice.size() != one.size() * 2) return one;
+    twice.setDevicePixelRatio(2);
+    return twice;
+}
+
 }  // namespace
 
 void PaintPage(QImage& canvas, const PaintModel& m, SkinImageCache& images, const QRegion& only) {
     const PageFaces faces = FacesOf(m.interaction.currentPage);
-    const QImage normal = images.load(faces.normal);
-    const QImage over = images.load(faces.over);
-    const QImage down = images.load(faces.down);
-    canvas = normal.isNull() ? QImage(1, 1, QImage::Format_RGB32) : normal.copy();
-    if (normal.isNull()) canvas.fill(Qt::black);
+    const qreal ratio = m.devicePixelRatio > 1 ? m.devicePixelRatio : 1;
+    const QImage normal = Face(images, faces.normal, ratio);
+    const QImage over = Face(images, faces.over, ratio);
+    const QImage down = Face(images, faces.down, ratio);
+    if (normal.isNull()) {
+        canvas = QImage(1, 1, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+    } else if (normal.devicePixelRatio() == ratio) {
+        canvas = normal.copy();
+        canvas.setDevicePixelRatio(ratio);
+    } else {
+        // Composed at the screen's own ratio, so texts and copied areas land
+        // on device pixels instead of being enlarged with the whole frame.
+        const QSizeF logical = normal.deviceIndependentSize();
+        canvas = QImage(static_cast<int>(std::ceil(logical.width() * ratio)),
+                        static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::black);
+        QPainter q(&canvas);
+        q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        q.drawImage(QRectF(QPointF(), logical), normal);
+    }
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
     if (!only.isEmpty()) p.setClipRegion(only);
 
     HotArea(p, m, over, down);
@@ -434,7 +481,7 @@ void PaintPage(QImage& canvas, const PaintModel& m, SkinImageCache& images, cons
         case Page::Main: MainStates(p, m, down); break;
         case Page::Advanced: AdvancedStates(p, m, down); break;
         case Page::Macro: MacroStates(p, m, down); break;
-        case Page::Led: LedStates(p, m, down, images.load("led_null.jpg")); break;
+        case Page::Led: LedStates(p, m, down, Face(images, "led_null.jpg", ratio)); break;
     }
     Header(p, m, over, down);
     Texts(p, m);

@@ -38,9 +38,12 @@ struct PaintModel {
     std::array<bool, 3> linkSet{true, true, true};  // site, social pages: an unset link is drawn unavailable
     int previewTick = 0;                            // the Led page's live preview: ticks since the page was shown
     PreviewLayers* previewLayers = nullptr;         // the preview's drawn states; none: drawn every time
+    qreal devicePixelRatio = 1;                     // of the screen: the frame is composed at it
 };
 
-// Draws the frame into `canvas` (which becomes the normal picture's size).
+// Draws the frame into `canvas` (which becomes the normal picture's size in
+// the window's coordinates, at the model's device pixel ratio; above 1 from
+// the skin's name@2x pictures where it has them).
 // `only`, when not empty, is the part of the page that will be shown: the
 // rest of the canvas keeps the page's plain face and costs nothing to paint.
 void PaintPage(QImage& canvas, const PaintModel& model, SkinImageCache& images, const QRegion& only = QRegion());

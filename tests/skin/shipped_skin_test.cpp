@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <cstdlib>
 #include <deque>
 #include <set>
 
@@ -171,6 +172,35 @@ TEST(ShippedSkin, EveryPictureExistsWithItsMasksSize) {
     EXPECT_EQ(more.height() / 3, LoadSkinImage(Skins(), "menu_mask.jpg").height() / 15);
     EXPECT_EQ(LoadSkinImage(Skins(), "menu1_mask.jpg").width(), t.mainAreas[20].width + 1);
     EXPECT_EQ(LoadSkinImage(Skins(), "menu_mask.jpg").width(), t.ledAreas[35].width);
+}
+
+// The window's faces at 2x for scaled screens: twice the size, the same
+// drawing (halved, they come close to the 1x face), and sharper than the 1x
+// face enlarged (pixel pairs of one 1x pixel differ along edges and labels).
+TEST(ShippedSkin, WindowFacesExistAtTwiceTheSizeWithTheSameDrawing) {
+    for (const char* face :
+         {"main_normal", "main_over", "main_down", "advanced_normal", "advanced_over", "advanced_down", "mac_normal",
+          "mac_over", "mac_down", "led_normal", "led_over", "led_down", "led_null"}) {
+        const QImage one = LoadSkinImage(Skins(), std::string(face) + ".jpg");
+        const QImage two = LoadSkinImage(Skins(), std::string(face) + "@2x.jpg");
+        ASSERT_FALSE(one.isNull()) << face;
+        ASSERT_EQ(two.size(), one.size() * 2) << face;
+        const QImage halved = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        int split = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                const QRgb a = one.pixel(x, y), b = halved.pixel(x, y);
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                const QRgb p = two.pixel(2 * x, 2 * y), q = two.pixel(2 * x + 1, 2 * y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
+                    ++split;
+            }
+        }
+        EXPECT_LT(difference / (3.0 * one.width() * one.height()), 6.0) << face;
+        EXPECT_GT(split, 500) << face;
+    }
 }
 
 // Walks from the border through hole pixels; a hole not reached is a stray

@@ -101,13 +101,20 @@ bool WriteSkin(const Source& s, const QString& skins, QString* error) {
         State state;
         const char* suffix;
     } states[] = {{State::Normal, "_normal.jpg"}, {State::Over, "_over.jpg"}, {State::Down, "_down.jpg"}};
-    for (const auto& pg : pages) {
-        for (const auto& st : states) {
-            if (!SaveJpeg(RenderPage(s, pg.page, st.state), skins + "/" + pg.prefix + st.suffix, 92, error))
-                return false;
+    // The window's faces also at twice the size, name@2x.jpg beside name.jpg,
+    // for screens scaled above 100 %: the window composes its frame from them
+    // there instead of enlarging the 1x pictures. Masks stay at 1x, since
+    // shapes and hit areas are in the window's own coordinates.
+    for (const qreal scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? QString() : QStringLiteral("@2x");
+        for (const auto& pg : pages) {
+            for (const auto& st : states) {
+                const QString file = skins + "/" + pg.prefix + QString(st.suffix).replace(".jpg", at + ".jpg");
+                if (!SaveJpeg(RenderPage(s, pg.page, st.state, scale), file, 92, error)) return false;
+            }
         }
+        if (!SaveJpeg(RenderLedNull(s, scale), skins + "/led_null" + at + ".jpg", 92, error)) return false;
     }
-    if (!SaveJpeg(RenderLedNull(s), skins + "/led_null.jpg", 92, error)) return false;
 
     const struct {
         const char* name;

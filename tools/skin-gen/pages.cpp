@@ -141,9 +141,21 @@ QImage RenderMask(const QSize& size, const QPainterPath& shape) {
     return img;
 }
 
-QImage RenderPage(const Source& s, const QString& page, State state) {
+namespace {
+
+// A picture `scale` times the window's size that is drawn on in the window's
+// own coordinates, so every scale shows the same drawing.
+QImage Canvas(const QSize& size, qreal scale) {
+    QImage img((QSizeF(size) * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    return img;
+}
+
+}  // namespace
+
+QImage RenderPage(const Source& s, const QString& page, State state, qreal scale) {
     const QSize size = s.window("main");
-    QImage img(size, QImage::Format_RGB32);
+    QImage img = Canvas(size, scale);
     QPainter p(&img);
     const QPainterPath shape = WindowShape(size);
     DrawBackground(p, s, page, shape);
@@ -160,13 +172,13 @@ QImage RenderPage(const Source& s, const QString& page, State state) {
     return img;
 }
 
-QImage RenderLedNull(const Source& s) {
+QImage RenderLedNull(const Source& s, qreal scale) {
     // What the program copies from here: the panels a lighting mode does not
     // use, and the brightness bar and swatches where the mode has no use for
     // them. They show in an inactive look, never as empty frames; a panel on
     // the stage is left out and the stage shows through.
     const QSize size = s.window("main");
-    QImage img(size, QImage::Format_RGB32);
+    QImage img = Canvas(size, scale);
     QPainter p(&img);
     const QPainterPath shape = WindowShape(size);
     DrawBackground(p, s, "led", shape);

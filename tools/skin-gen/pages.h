@@ -16,11 +16,12 @@ QPainterPath WindowShape(const QSize& size);
 // every pixel is clearly one or the other even after JPEG compression.
 QImage RenderMask(const QSize& size, const QPainterPath& shape);
 
-// A page face ("main", "advanced", "macro", "led") in one state.
-QImage RenderPage(const Source& s, const QString& page, State state);
+// A page face ("main", "advanced", "macro", "led") in one state, `scale`
+// times the window's size (the screens that show more pixels per point).
+QImage RenderPage(const Source& s, const QString& page, State state, qreal scale = 1);
 
 // The Led page with its panels empty.
-QImage RenderLedNull(const Source& s);
+QImage RenderLedNull(const Source& s, qreal scale = 1);
 
 // A popup face: `rows` bands of `rowHeight`, chevrons on the rows listed.
 QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int>& chevronRows, bool groups);

@@ -1,0 +1,139 @@
+// The window on a screen scaled above 100 %: the frame is composed at the
+// screen's device pixel ratio from the skin's 2x faces, while shapes and hit
+// areas stay in the window's own coordinates. The ratio comes from
+// QT_SCALE_FACTOR (2 unless the test run sets another).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cmath>
+
+#include "skin/images.h"
+#include "ui/areas.h"
+#include "ui/mouse_presence.h"
+#include "ui_fixture.h"
+
+namespace kx700 {
+namespace {
+
+class ScaledQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
+        static int argc = 1;
+        static char name[] = "ui_hidpi_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new ScaledQtEnvironment);
+
+using testing::WindowFixture;
+using ui::Page;
+
+QImage Face(const WindowFixture& f, const char* name) { return LoadSkinImage(f.session.folders.skinsFolder(), name); }
+
+QPoint Device(QPoint p, qreal ratio) {
+    return QPoint(static_cast<int>(std::lround(p.x() * ratio)), static_cast<int>(std::lround(p.y() * ratio)));
+}
+
+TEST(HiDpiFrame, IsComposedAtTheScreensRatioInTheWindowsSize) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    const qreal ratio = f.window->devicePixelRatioF();
+    ASSERT_GT(ratio, 1);
+    for (const Page page : {Page::Main, Page::Advanced, Page::Macro, Page::Led}) {
+        f.window->ChangePage(page);
+        const QImage frame = f.window->renderFrame();
+        EXPECT_EQ(frame.devicePixelRatio(), ratio);
+        EXPECT_EQ(frame.deviceIndependentSize().toSize(), Face(f, "main_normal.jpg").size());
+        // A part painted alone still matches the whole frame there.
+        const QRect part(300, 200, 120, 90);
+        const QRect device(Device(part.topLeft(), ratio),
+                           Device(part.bottomRight() + QPoint(1, 1), ratio) - QPoint(1, 1));
+        EXPECT_EQ(f.window->renderFrame(QRegion(part)).copy(device), frame.copy(device)) << static_cast<int>(page);
+    }
+}
+
+// At 200 % every picture pixel is the 2x face's own, so a thin line or a
+// label's edge keeps pixel pairs that a 1x frame enlarged twice could never
+// hold (there each 2x2 block is one colour).
+TEST(HiDpiFrame, AtTwiceTheSizeFacesAndTextsAreCrisp) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    if (f.window->devicePixelRatioF() != 2) GTEST_SKIP() << "the 2x faces show pixel for pixel only at 200 %";
+    const QImage frame = f.window->renderFrame();
+    const QImage normal2 = Face(f, "main_normal@2x.jpg");
+    ASSERT_EQ(normal2.size(), frame.size());
+
+    auto splitPairs = [](const QImage& img, const QRect& logical) {
+        int split = 0;
+        for (int y = logical.top(); y <= logical.bottom(); ++y) {
+            for (int x = logical.left(); x <= logical.right(); ++x) {
+                if (img.pixel(2 * x, 2 * y) != img.pixel(2 * x + 1, 2 * y) ||
+                    img.pixel(2 * x, 2 * y) != img.pixel(2 * x, 2 * y + 1)) {
+                    ++split;
+                }
+            }
+        }
+        return split;
+    };
+    // The import button (plain face when not hovered) and its label.
+    const QRect import = f.window->areaRect(Page::Main, 14);
+    const QPoint corner = import.topLeft() + QPoint(3, 3);
+    EXPECT_EQ(frame.pixel(2 * corner), normal2.pixel(2 * corner));
+    EXPECT_GT(splitPairs(frame, import), 0);
+
+    // Hovered, the button is copied from the 2x hover face.
+    QTest::mouseMove(f.window.get(), import.center());
+    EXPECT_EQ(f.window->renderFrame().pixel(2 * corner), Face(f, "main_over@2x.jpg").pixel(2 * corner));
+}
+
+// The ribbon for an unplugged mouse is laid out on the window's width, not
+// on the frame's pixel width: it lands where it does at 100 %.
+TEST(HiDpiFrame, TheUnpluggedRibbonIsWhereTheWindowsWidthPutsIt) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    const qreal ratio = f.window->devicePixelRatioF();
+    ASSERT_GT(ratio, 1);
+    f.window->mousePresence()->setLookInterval(std::chrono::milliseconds(20));
+    const QRect banner =
+        ui::UnpluggedBannerRect(f.window->width(), f.window->fonts().label, f.session.englishInterface);
+    const QRect device(Device(banner.topLeft(), ratio), Device(banner.bottomRight(), ratio));
+    const QImage before = f.window->renderFrame();
+    f.mouse->disconnectAfter(0);
+    for (int i = 0; i < 30000 && f.window->mousePresent(); ++i) QTest::qWait(1);
+    ASSERT_FALSE(f.window->mousePresent());
+    EXPECT_NE(f.window->renderFrame().copy(device), before.copy(device));
+}
+
+// Shapes and hit areas are the window's own coordinates at every scale: the
+// window's shape is the 1x mask's, and a click at a logical point acts on the
+// area there.
+TEST(HiDpiInput, ShapeAndHitAreasStayInTheWindowsCoordinates) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_GT(f.window->devicePixelRatioF(), 1);
+    EXPECT_EQ(f.window->mask(), MaskToRegion(Face(f, "main_mask.jpg")));
+    const struct {
+        int area;
+        Page page;
+    } tabs[] = {{ui::area::header::kTabFirst + 1, Page::Advanced},
+                {ui::area::header::kTabFirst + 3, Page::Led},
+                {ui::area::header::kTabFirst, Page::Main}};
+    for (const auto& t : tabs) {
+        const QPoint at = f.window->areaRect(Page::Main, t.area).center();
+        QTest::mouseMove(f.window.get(), at);
+        QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(f.window->currentPage(), t.page) << t.area;
+    }
+}
+
+}  // namespace
+}  // namespace kx700
