@@ -89,4 +89,15 @@ QRegion MaskToRegion(const QImage& maskIn) {
     return region;
 }
 
+QImage SkinImageCache::derived(const QImage& source, qreal ratio, const std::function<QImage()>& make) {
+    const std::pair<qint64, qreal> key{source.cacheKey(), ratio};
+    if (const auto it = derived_.find(key); it != derived_.end()) return it->second;
+    // Old faces (a file changed on disk, another ratio) are not asked for
+    // again; a few pages' worth is all a window needs.
+    constexpr std::size_t kKept = 16;
+    if (derived_.size() >= kKept) derived_.clear();
+    ++derivations_;
+    return derived_.emplace(key, make()).first->second;
+}
+
 }  // namespace kx700

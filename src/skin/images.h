@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QRegion>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kx700 {
 
@@ -27,7 +29,14 @@ public:
     // The picture `name` of the skins folder, as 32-bit RGB.
     QImage load(std::string_view name);
 
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        derived_.clear();
+    }
+    // A picture made from a loaded one at a screen's pixel ratio (a face
+    // smoothly rescaled to 150 %, say), made once while that picture stays
+    // the same: a caret's blink then repaints without rescaling a whole face.
+    QImage derived(const QImage& source, qreal ratio, const std::function<QImage()>& make);
     // With Recheck::OnRequest: the next load of each picture looks at its file
     // again. A repaint of a few pixels (a caret's blink) then costs no disk
     // access; the window asks when a page comes into view.
@@ -36,6 +45,8 @@ public:
     }
     // How many times a file was looked at on disk (size, time, decoding).
     std::size_t fileChecks() const { return fileChecks_; }
+    // How many derived pictures were made.
+    std::size_t derivations() const { return derivations_; }
 
 private:
     struct Entry {
@@ -47,7 +58,9 @@ private:
     std::filesystem::path folder_;
     Recheck recheck_;
     std::map<std::string, Entry, std::less<>> entries_;
+    std::map<std::pair<qint64, qreal>, QImage> derived_;  // by the source's cacheKey and the ratio
     std::size_t fileChecks_ = 0;
+    std::size_t derivations_ = 0;
 };
 
 // One-shot load without a cache.

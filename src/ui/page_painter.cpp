@@ -439,10 +439,15 @@ std::string TwiceName(std::string_view name) {
 QImage Face(SkinImageCache& images, std::string_view name, qreal ratio) {
     QImage one = images.load(name);
     if (ratio <= 1 || one.isNull()) return one;
-    QImage twice = images.load(TwiceName(name));
+    const QImage twice = images.load(TwiceName(name));
     if (twice.isNull() || twice.size() != one.size() * 2) return one;
-    twice.setDevicePixelRatio(2);
-    return twice;
+    // Tagging a shared picture with its ratio copies all of it; done once
+    // while the file stays the same, not at every repaint.
+    return images.derived(twice, 2, [&] {
+        QImage tagged = twice;
+        tagged.setDevicePixelRatio(2);
+        return tagged;
+    });
 }
 
 }  // namespace
@@ -462,14 +467,21 @@ void PaintPage(QImage& canvas, const PaintModel& m, SkinImageCache& images, cons
     } else {
         // Composed at the screen's own ratio, so texts and copied areas land
         // on device pixels instead of being enlarged with the whole frame.
-        const QSizeF logical = normal.deviceIndependentSize();
-        canvas = QImage(static_cast<int>(std::ceil(logical.width() * ratio)),
-                        static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
-        canvas.setDevicePixelRatio(ratio);
-        canvas.fill(Qt::black);
-        QPainter q(&canvas);
-        q.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        q.drawImage(QRectF(QPointF(), logical), normal);
+        canvas =
+            images
+                .derived(normal, ratio,
+                         [&] {
+                             const QSizeF logical = normal.deviceIndependentSize();
+                             QImage base(static_cast<int>(std::ceil(logical.width() * ratio)),
+                                         static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
+                             base.setDevicePixelRatio(ratio);
+                             base.fill(Qt::black);
+                             QPainter q(&base);
+                             q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                             q.drawImage(QRectF(QPointF(), logical), normal);
+                             return base;
+                         })
+                .copy();
     }
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing, true);

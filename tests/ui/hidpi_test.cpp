@@ -61,6 +61,22 @@ TEST(HiDpiFrame, IsComposedAtTheScreensRatioInTheWindowsSize) {
     }
 }
 
+// A repaint (a caret's blink, a preview tick) composes from the faces made
+// for this ratio at the first paint, instead of tagging or rescaling whole
+// 2x pictures again; what it paints stays the same.
+TEST(HiDpiFrame, RepaintsUseTheFacesMadeAtTheFirstPaint) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    const QImage first = f.window->renderFrame();
+    const std::size_t made = f.window->imageCache().derivations();
+    EXPECT_GT(made, 0u) << "the 2x faces are used above 100 %";
+    for (int i = 0; i < 3; ++i) {
+        (void)f.window->renderFrame(QRegion(300, 200, 120, 90));
+        EXPECT_EQ(f.window->renderFrame(), first);
+    }
+    EXPECT_EQ(f.window->imageCache().derivations(), made);
+}
+
 // At 200 % every picture pixel is the 2x face's own, so a thin line or a
 // label's edge keeps pixel pairs that a 1x frame enlarged twice could never
 // hold (there each 2x2 block is one colour).
