@@ -150,8 +150,14 @@ TEST(MacroValue, WholeDigitValuesReadAsTheGeneralReadingDoes) {
         const MacroRecord r = ParseMacroValue(v);
         EXPECT_EQ(r, ParseMacroValue(general)) << n;
     }
-    MacroRecord all9;
-    ParseMacroValue(std::string(static_cast<std::size_t>(kValueChars), '9'), all9);
+    // Read into a slot that held another macro, as a table reloads: nothing
+    // of the old one is left.
+    const std::string nines(static_cast<std::size_t>(kValueChars), '9');
+    MacroRecord all9 = KeyMacro("Old", 5);
+    all9.auxTable[0].stepCount = 7;
+    ParseMacroValue(nines, all9);
+    EXPECT_EQ(all9, ParseMacroValue(nines));
+    EXPECT_EQ(all9.auxTable[0].stepCount, 0);
     EXPECT_EQ(all9.name[0], 999 & 0xFF);
     EXPECT_EQ(all9.eventDelay[kMaxEvents - 1], (999 + 256 * 999) & 0xFFFF);
     EXPECT_EQ(all9.ledTable[kLedSlots - 1].steps[kLedSteps - 1].interval, 999 & 0xFF);
