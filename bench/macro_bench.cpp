@@ -94,6 +94,27 @@ void BM_ReadBytesOfOneGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBytesOfOneGroup);
 
+// The same bytes read the way the loader reads them: into one buffer kept
+// from read to read, so without the allocation and zero fill that
+// ReadWholeFile pays for each call. The load's ratio to this one is the
+// stricter of the two.
+void BM_ReadBytesOfOneGroupIntoOneBuffer(benchmark::State& state) {
+    const Fixture& f = Files();
+    std::string buffer;
+    for (auto _ : state) {
+        std::error_code ec;
+        if (!fs::is_regular_file(f.file(0), ec)) state.SkipWithError("no group file");
+        std::ifstream in(f.file(0), std::ios::binary);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        buffer.resize(static_cast<std::size_t>(size));
+        in.read(buffer.data(), size);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_ReadBytesOfOneGroupIntoOneBuffer);
+
 void BM_LoadGroupFile(benchmark::State& state) {
     const Fixture& f = Files();
     auto table = std::make_unique<MacroTable>();

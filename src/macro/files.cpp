@@ -52,7 +52,7 @@ void LoadValues(const profile::Snapshot& f, std::array<MacroRecord, kTableSlots>
     if (!f.exists()) sink.show(f.problem().empty() ? kMissingFile : std::string_view(f.problem()));
     const int n = CountIn(f);
     count = static_cast<std::uint16_t>(n);
-    for (int i = 0; i < n; ++i) slots[U(i)] = ParseMacroValue(f.readView(kSection, Key(i), "", readSize));
+    for (int i = 0; i < n; ++i) ParseMacroValue(f.readView(kSection, Key(i), "", readSize), slots[U(i)]);
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
+#include <type_traits>
 
 #include "macro/key_codes.h"
 #include "platform/text.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KX700_DIGITS_AVX2 1
+#include <immintrin.h>
+#else
+#define KX700_DIGITS_AVX2 0
+#endif
 
 namespace kx700::macro {
 namespace {
@@ -104,13 +111,12 @@ int FastFieldAt(std::basic_string_view<Char> v, std::size_t k) {
 }
 
 template <typename Char>
-MacroRecord Parse(std::basic_string_view<Char> v) {
+void Parse(std::basic_string_view<Char> v, MacroRecord& r) {
     const std::size_t fields = std::min<std::size_t>(kValueFields, (v.size() + 2) / 3);
     std::array<int, kValueFields> f{};
     for (std::size_t k = 0; k < fields; ++k) f[k] = FastFieldAt(v, k);
-    MacroRecord r = ZeroFieldsRecord();
+    r = ZeroFieldsRecord();
     FromFields(f, fields, r);
-    return r;
 }
 
 // Runs over the whole value without an early exit, so that the
@@ -121,71 +127,129 @@ bool IsAscii(std::string_view s) {
     return high < 0x80;
 }
 
-// Three characters known to be digits, as a number.
-int Digits3(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<int>((u[0] - 48u) * 100 + (u[1] - 48u) * 10 + (u[2] - 48u));
-}
-
-// Runs over all characters without an early exit, as IsAscii does.
-bool AllDigits(std::string_view s) {
-    unsigned char other = 0;
-    for (char c : s) other = static_cast<unsigned char>(other | (static_cast<unsigned char>(c - '0') > 9 ? 1 : 0));
-    return other == 0;
-}
-
-// A run of "000" fields: what the writer puts in every event and light
-// sequence a macro does not use, so most of a real file.
-constexpr std::size_t kLongestZeroRun = 3 * kLedSequenceBytes;
-constexpr auto kZeros = [] {
-    std::array<char, kLongestZeroRun> z{};
-    z.fill('0');
-    return z;
-}();
-
-bool ZeroFields(const char* p, std::size_t fields) { return std::memcmp(p, kZeros.data(), 3 * fields) == 0; }
-
 static_assert(kEventFieldsStart + 8 * kMaxEvents == kLedFieldsStart);
 static_assert(kLedFieldsStart + kLedSlots * kLedSequenceBytes == kValueFields);
 static_assert(4 + 4 * kLedSteps == kLedSequenceBytes);
 
-// A whole value of digits only, as the writer makes it. Unused events and
-// light sequences are all zero, and the zero record already holds what they
-// give, so only the used ones are read.
-std::optional<MacroRecord> ParseWholeDigits(std::string_view v) {
-    if (!AllDigits(v.substr(0, kValueChars))) return std::nullopt;
-    const char* const c = v.data();
-    MacroRecord r = ZeroFieldsRecord();
+// Key code conversion without a call per event: the same table as
+// VkToUsage, copied once.
+const std::array<std::uint8_t, 256>& UsageOfVk() {
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (unsigned vk = 0; vk < t.size(); ++vk) t[vk] = VkToUsage(static_cast<std::uint8_t>(vk));
+        return t;
+    }();
+    return table;
+}
+
+// 0..999 each: a 16-bit number keeps what a two-byte field needs.
+using FieldNumbers = std::array<std::uint16_t, kValueFields>;
+
+// Fields [from, kValueFields) of a whole value; false when one of their
+// characters is not a digit.
+bool DigitFields(const unsigned char* p, std::size_t from, FieldNumbers& f) {
+    unsigned other = 0;
+    for (std::size_t k = from; k < f.size(); ++k) {
+        const unsigned char* const d = p + 3 * k;
+        const unsigned a = d[0] - 48u, b = d[1] - 48u, c = d[2] - 48u;
+        other |= static_cast<unsigned>(a > 9) | static_cast<unsigned>(b > 9) | static_cast<unsigned>(c > 9);
+        f[k] = static_cast<std::uint16_t>(a * 100 + b * 10 + c);
+    }
+    return other == 0;
+}
+
+#if KX700_DIGITS_AVX2
+// Sixteen fields (48 characters) per step, eight in each half: the hundreds
+// and tens of each field are gathered into byte pairs and weighed in one
+// multiply-add, the units follow in 16-bit lanes. Only whole groups are
+// read, so nothing past the 5445 characters is touched. Whether all were
+// digits is kept on the way (the largest character less '0'), not in a
+// pass of its own.
+__attribute__((target("avx2"))) __m256i LoadHalves(const unsigned char* low, const unsigned char* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+__attribute__((target("avx2"))) bool DigitFieldsAvx2(const unsigned char* p, FieldNumbers& f) {
+    const __m256i zero = _mm256_set1_epi8('0');
+    // In each half, field k's characters are 3k..3k+2; fields 5-7 come from
+    // the second load, which starts 8 characters later. -1 gives a zero byte.
+    const __m256i firstTwoLo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, -1, -1, -1, -1, -1, -1));
+    const __m256i firstTwoHi =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 8, 10, 11, 13, 14));
+    const __m256i lastLo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i lastHi =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 12, -1, 15, -1));
+    const __m256i tensUnits = _mm256_set1_epi16(0x010A);  // bytes 10, 1
+    const __m256i ten = _mm256_set1_epi16(10);
+    __m256i largest = _mm256_setzero_si256();
+    constexpr std::size_t kGroups = kValueFields / 16;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        const unsigned char* const d = p + 48 * g;
+        const __m256i lo = _mm256_sub_epi8(LoadHalves(d, d + 24), zero);
+        const __m256i hi = _mm256_sub_epi8(LoadHalves(d + 8, d + 32), zero);
+        largest = _mm256_max_epu8(largest, _mm256_max_epu8(lo, hi));
+        const __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(lo, firstTwoLo), _mm256_shuffle_epi8(hi, firstTwoHi));
+        const __m256i last = _mm256_or_si256(_mm256_shuffle_epi8(lo, lastLo), _mm256_shuffle_epi8(hi, lastHi));
+        const __m256i firstTwo = _mm256_maddubs_epi16(pairs, tensUnits);
+        const __m256i value = _mm256_add_epi16(_mm256_mullo_epi16(firstTwo, ten), last);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f.data() + 16 * g), value);
+    }
+    const __m256i nine = _mm256_set1_epi8(9);
+    const bool digits = _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(largest, nine), nine)) == -1;
+    return DigitFields(p, 16 * kGroups, f) && digits;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// A whole value of digits only, as the writer makes it, straight into `r`.
+// Every field is converted first, the record is then filled from the
+// numbers. Skipping the all-zero events and light sequences saves little
+// once the digits cost this little, and costs a branch per event.
+bool ParseWholeDigits(std::string_view v, MacroRecord& r) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    FieldNumbers f;
+#if KX700_DIGITS_AVX2
+    const bool digits = HasAvx2() ? DigitFieldsAvx2(p, f) : DigitFields(p, 0, f);
+#else
+    const bool digits = DigitFields(p, 0, f);
+#endif
+    if (!digits) return false;
     std::array<int, kEventFieldsStart> head;
-    for (int k = 0; k < kEventFieldsStart; ++k) head[U(k)] = Digits3(c + 3 * k);
+    for (std::size_t k = 0; k < head.size(); ++k) head[k] = f[k];
     SetHead(r, head.data());
-    for (int i = 0; i < kMaxEvents; ++i) {
-        const char* const e = c + 3 * (kEventFieldsStart + 8 * i);
-        if (ZeroFields(e, 8)) continue;
-        std::array<int, 8> f;
-        for (int k = 0; k < 8; ++k) f[U(k)] = Digits3(e + 3 * k);
-        SetEvent(r, i, f.data());
+    const std::array<std::uint8_t, 256>& usage = UsageOfVk();
+    for (std::size_t i = 0; i < kMaxEvents; ++i) {
+        const std::uint16_t* const e = f.data() + kEventFieldsStart + 8 * i;
+        r.eventType[i] = Low8(e[0]);
+        r.eventCode[i] = usage[Low8(e[1])];
+        r.eventParam[i] = {U16(e[2], e[3]), U16(e[4], e[5])};
+        r.eventDelay[i] = U16(e[6], e[7]);
     }
-    for (int s = 0; s < kLedSlots; ++s) {
-        const char* const l = c + 3 * (kLedFieldsStart + kLedSequenceBytes * s);
-        if (ZeroFields(l, kLedSequenceBytes)) continue;
-        // Byte by byte in the order of the mouse's layout (see setByteAt).
-        LedSequence& q = r.ledTable[U(s)];
-        q.stepCount = Low8(Digits3(l));
-        for (int k = 0; k < 3; ++k) q.reserved[U(k)] = Low8(Digits3(l + 3 + 3 * k));
-        for (int j = 0; j < kLedSteps; ++j) {
-            const char* const t = l + 12 + 12 * j;
-            q.steps[U(j)] = {Low8(Digits3(t)), Low8(Digits3(t + 3)), Low8(Digits3(t + 6)), Low8(Digits3(t + 9))};
-        }
+    // A light sequence's bytes are its fields in order (see setByteAt).
+    static_assert(std::is_trivially_copyable_v<LedSequence>);
+    for (std::size_t s = 0; s < kLedSlots; ++s) {
+        const std::uint16_t* const l = f.data() + kLedFieldsStart + kLedSequenceBytes * s;
+        std::array<std::uint8_t, kLedSequenceBytes> bytes;
+        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = Low8(l[b]);
+        std::memcpy(&r.ledTable[s], bytes.data(), bytes.size());
     }
-    return r;
+    r.auxTable = {};
+    return true;
 }
 
 // A value of digits only, as the writer makes it: every whole field straight
 // from its three digits in one pass, a short last one the general way.
-// Nothing when a character is not a digit (the general reading handles it).
-std::optional<MacroRecord> ParseDigits(std::string_view v) {
-    if (v.size() >= static_cast<std::size_t>(kValueChars)) return ParseWholeDigits(v);
+// False, with `r` untouched, when a character is not a digit (the general
+// reading handles it).
+bool ParseDigits(std::string_view v, MacroRecord& r) {
+    if (v.size() >= static_cast<std::size_t>(kValueChars)) return ParseWholeDigits(v, r);
     const std::size_t fields = std::min<std::size_t>(kValueFields, (v.size() + 2) / 3);
     const std::size_t whole = std::min(fields, v.size() / 3);
     std::array<int, kValueFields> f;
@@ -201,11 +265,11 @@ std::optional<MacroRecord> ParseDigits(std::string_view v) {
         for (std::size_t i = start; i < v.size(); ++i) other |= static_cast<unsigned>(v[i] < '0' || v[i] > '9');
         f[k] = FieldAt(v, k);
     }
-    if (other != 0) return std::nullopt;
+    if (other != 0) return false;
     for (std::size_t k = fields; k < kValueFields; ++k) f[k] = 0;
-    MacroRecord r = ZeroFieldsRecord();
+    r = ZeroFieldsRecord();
     FromFields(f, fields, r);
-    return r;
+    return true;
 }
 
 }  // namespace
@@ -240,13 +304,19 @@ std::string FormatMacroValue(const MacroRecord& r) {
     return out;
 }
 
-MacroRecord ParseMacroValue(std::string_view value) {
+void ParseMacroValue(std::string_view value, MacroRecord& out) {
     // Positions count UTF-16 code units, as the file reader's buffer does;
     // only junk holds anything but ASCII, so the common case stays bytes.
-    if (std::optional<MacroRecord> r = ParseDigits(value)) return *r;
-    if (IsAscii(value)) return Parse(value);
+    if (ParseDigits(value, out)) return;
+    if (IsAscii(value)) return Parse(value, out);
     const std::u16string wide = text::Utf8ToUtf16(value);
-    return Parse(std::u16string_view(wide));
+    Parse(std::u16string_view(wide), out);
+}
+
+MacroRecord ParseMacroValue(std::string_view value) {
+    MacroRecord r;
+    ParseMacroValue(value, r);
+    return r;
 }
 
 }  // namespace kx700::macro

@@ -22,6 +22,8 @@ std::string FormatMacroValue(const MacroRecord& r);
 // then digits up to the first other character; missing text reads 0. Fields
 // from 1815 on are ignored. Byte fields keep the low 8 bits.
 MacroRecord ParseMacroValue(std::string_view value);
+// The same into an existing record (a table slot), without a copy of it.
+void ParseMacroValue(std::string_view value, MacroRecord& out);
 
 }  // namespace kx700::macro
 

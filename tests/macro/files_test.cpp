@@ -140,6 +140,58 @@ TEST(MacroValue, SparseValuesReadAsTheGeneralReadingDoes) {
     }
 }
 
+// Any whole value of digits, also fields above 255 that only a damaged or
+// hand-made file holds, in every event and light byte: the reading of digits
+// must give what the general reading gives, field for field.
+TEST(MacroValue, WholeDigitValuesReadAsTheGeneralReadingDoes) {
+    std::mt19937 rng(1815);
+    for (int n = 0; n < 8; ++n) {
+        std::string v(static_cast<std::size_t>(kValueChars), '0');
+        for (char& c : v) c = static_cast<char>('0' + rng() % 10);
+        v[3 * 20] = '0';
+        std::string general = v;
+        general[3 * 20] = ' ';  // the same field, but not all digits
+        const MacroRecord r = ParseMacroValue(v);
+        EXPECT_EQ(r, ParseMacroValue(general)) << n;
+    }
+    // Read into a slot that held another macro, as a table reloads: nothing
+    // of the old one is left.
+    const std::string nines(static_cast<std::size_t>(kValueChars), '9');
+    MacroRecord all9 = KeyMacro("Old", 5);
+    all9.auxTable[0].stepCount = 7;
+    ParseMacroValue(nines, all9);
+    EXPECT_EQ(all9, ParseMacroValue(nines));
+    EXPECT_EQ(all9.auxTable[0].stepCount, 0);
+    EXPECT_EQ(all9.name[0], 999 & 0xFF);
+    EXPECT_EQ(all9.eventDelay[kMaxEvents - 1], (999 + 256 * 999) & 0xFFFF);
+    EXPECT_EQ(all9.ledTable[kLedSlots - 1].steps[kLedSteps - 1].interval, 999 & 0xFF);
+}
+
+// One character that is not a digit, anywhere in a whole value (the first
+// field, a field split across what a fast reading takes at a time, the last
+// field), is read as the general reading reads it, not as a digit.
+TEST(MacroValue, ANonDigitAnywhereTakesTheGeneralReading) {
+    // Every field "255": whatever character is replaced, its field changes.
+    // Field 20 is "055", so that " 55" reads the same but is not all digits.
+    std::string good;
+    for (int k = 0; k < kValueFields; ++k) good += k == 20 ? "055" : "255";
+    const MacroRecord r = ParseMacroValue(good);
+    for (std::size_t at : {std::size_t{0}, std::size_t{2}, std::size_t{15}, std::size_t{17}, std::size_t{23},
+                           std::size_t{47}, std::size_t{48}, std::size_t{2000}, std::size_t{5423}, std::size_t{5424},
+                           std::size_t{5440}, good.size() - 1}) {
+        for (char junk : {'/', ':', ' ', 'x', '\x7F'}) {
+            SCOPED_TRACE(::testing::Message() << at << " " << static_cast<int>(junk));
+            std::string bad = good;
+            bad[at] = junk;
+            std::string blank = bad;
+            blank[3 * 20] = ' ';
+            const MacroRecord general = ParseMacroValue(blank);
+            EXPECT_EQ(ParseMacroValue(bad), general);
+            EXPECT_NE(general, r);
+        }
+    }
+}
+
 // A value that stops early reads as if the missing fields were there and
 // blank, wherever it stops (the reader only looks at the fields it has).
 TEST(MacroValue, AShortValueReadsAsItsMissingFieldsBlank) {
