@@ -174,6 +174,12 @@ FileChooser& CORV_ZOvizaDlg::fileChooser() {
 }
 
 CORV_ZOvizaDlg::~CORV_ZOvizaDlg() {
+    // QWidget's own destructor still moves the keyboard focus and sends
+    // events; the walk reads this window's members, which are gone by then.
+    if (walk_) {
+        QObject::disconnect(qApp, nullptr, walk_, nullptr);
+        qApp->removeEventFilter(walk_);
+    }
     // The monitor's threads post to this window: they end before it does.
     delete presence_;
     presence_ = nullptr;
