@@ -1,13 +1,20 @@
 #pragma once
 
-// Runs the staged kx700ctl through the shell, for the tests of kx700ctl, and
-// gives back its exit code and what it printed.
+// Runs the staged kx700ctl for the tests of kx700ctl: through the shell, with
+// its exit code and what it printed given back, or killed at a chosen moment.
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/atomic_file.h"
 
@@ -41,6 +48,25 @@ inline void CopyFactoryData(const std::filesystem::path& data) {
     std::filesystem::create_directories(data);
     std::filesystem::copy(stage / "skins", data / "skins", std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(stage / "constMacro.dat", data / "constMacro.dat");
+}
+
+// Starts `words` (the program first) with its output thrown away and kills
+// it after `after`: a program stopped at any moment of its work.
+inline void KillAfter(std::vector<std::string> words, std::chrono::nanoseconds after) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    std::this_thread::sleep_for(after);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 }  // namespace kx700::testing
