@@ -405,7 +405,6 @@ int CmdSimStatus(Mouse& mouse, std::vector<std::string> args, std::ostream& out,
 int RunDeviceCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& c = o.command;
     const bool simOnly = c == "memory" || c == "log" || c == "describe" || c == "sim-status";
-    if (!simOnly && c != "list" && c != "status") return kNotADeviceCommand;
     std::vector<std::string> args = o.args;
     const bool raw = c == "memory" && TakeFlag(args, "--raw");
     const bool json = (c == "list" || c == "status" || c == "describe") && TakeFlag(args, "--json");

@@ -16,8 +16,6 @@ namespace kx700::ctl {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
-// Returned by RunDeviceCommand for commands it does not know.
-inline constexpr int kNotADeviceCommand = -1;
 
 // Runs list, status, memory, log, describe or sim-status. Results go to
 // `out`, messages to `err`. With --sim-state the simulated mouse is loaded

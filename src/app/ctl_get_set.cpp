@@ -48,7 +48,9 @@ void WriteJsonValue(JsonWriter& json, const NamedValue& v) {
     }
 }
 
-int Get(const Options& o, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int RunGetCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> names = o.args;
     const bool json = TakeFlag(names, "--json");
     for (const std::string& name : names) {
@@ -79,7 +81,7 @@ int Get(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-int Set(const Options& o, std::ostream& out, std::ostream& err) {
+int RunSetCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = o.args;
     const bool apply = TakeFlag(args, "--apply");
     if (args.empty()) return UsageError(err, "set needs NAME=VALUE");
@@ -125,14 +127,6 @@ int Set(const Options& o, std::ostream& out, std::ostream& err) {
     for (const std::string& note : notes) err << "kx700ctl: " << note << "\n";
     if (!apply) return kExitOk;
     return RunProgramCommand(applyOptions, out, err);
-}
-
-}  // namespace
-
-int RunGetSetCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.command == "get") return Get(o, out, err);
-    if (o.command == "set") return Set(o, out, err);
-    return kNotADeviceCommand;
 }
 
 }  // namespace kx700::ctl

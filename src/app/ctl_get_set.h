@@ -6,7 +6,11 @@
 
 namespace kx700::ctl {
 
-// Runs get or set; kNotADeviceCommand for other commands.
-int RunGetSetCommand(const Options& options, std::ostream& out, std::ostream& err);
+// kx700ctl get [--json] [NAME...]: settings by name, as the window shows them.
+int RunGetCommand(const Options& options, std::ostream& out, std::ostream& err);
+
+// kx700ctl set [--apply] NAME=VALUE...: settings changed by name, as the
+// window's pages change them.
+int RunSetCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kx700::ctl

@@ -42,7 +42,6 @@ int FindGroup(const macro::MacroState& m, const std::string& name, std::ostream&
 }  // namespace
 
 int RunMacroCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.command != "macro") return kNotADeviceCommand;
     const std::vector<std::string>& a = o.args;
     if (!WellFormed(a)) {
         err << "kx700ctl: macro takes groups, list GROUP, show GROUP NAME, export GROUP FILE, import FILE or reset\n";

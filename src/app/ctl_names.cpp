@@ -19,37 +19,6 @@ namespace {
 
 using Kind = NamedValue::Kind;
 
-enum class Setting {
-    Profile,
-    Language,
-    ProfileName,
-    Button,
-    Reaction,
-    Scroll,
-    Cpi,
-    CpiEnabled,
-    CpiLevel,
-    CpiColour,
-    ReportRate,
-    PointerSpeed,
-    ScrollSpeed,
-    RapidFire,
-    LightingMode,
-    Brightness,
-    Speed,
-    Direction,
-    Symmetry,
-    CycleColours,
-    Custom,
-    CustomColour,
-};
-
-struct Name {
-    Setting setting;
-    int profile = 0;  // 1-3 as the window shows them
-    int index = 0;    // button 1-7, CPI level or colour 1-4
-};
-
 constexpr std::size_t kMaxProfileName = 10;  // UTF-16 code units, as the name boxes allow
 constexpr std::array<int, 4> kReportRates = {125, 250, 500, 1000};
 constexpr std::array<std::uint8_t, 5> kOfferedModes = {kLedDpiBreath, kLedCycleBreath, kLedConstant, kLedButtonResponse,
@@ -72,74 +41,6 @@ std::optional<int> Number(std::string_view text) {
 int Digit(std::string_view part, int max) {
     if (part.size() != 1 || part[0] < '1' || part[0] > '0' + max) return 0;
     return part[0] - '0';
-}
-
-std::optional<Name> ParseName(std::string_view name) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t dot = name.find('.', start);
-        parts.push_back(name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    const auto is = [&](std::initializer_list<std::string_view> words) {
-        if (words.size() != parts.size()) return false;
-        std::size_t i = 0;
-        for (std::string_view w : words) {
-            if (!w.empty() && w != parts[i]) return false;
-            ++i;
-        }
-        return true;
-    };
-    static const std::map<std::string_view, Setting, std::less<>> single = {
-        {"profile", Setting::Profile},          {"language", Setting::Language},
-        {"report-rate", Setting::ReportRate},   {"pointer-speed", Setting::PointerSpeed},
-        {"scroll-speed", Setting::ScrollSpeed}, {"rapid-fire", Setting::RapidFire},
-    };
-    if (parts.size() == 1) {
-        const auto it = single.find(name);
-        if (it == single.end()) return std::nullopt;
-        return Name{it->second};
-    }
-    if (parts[0] == "profile") {
-        const int p = Digit(parts[1], 3);
-        if (p == 0) return std::nullopt;
-        if (is({"", "", "name"})) return Name{Setting::ProfileName, p};
-        if (is({"", "", "scroll"})) return Name{Setting::Scroll, p};
-        if (parts.size() == 4) {
-            const int b = Digit(parts[3], kButtons);
-            if (b == 0) return std::nullopt;
-            if (parts[2] == "button") return Name{Setting::Button, p, b};
-            if (parts[2] == "reaction") return Name{Setting::Reaction, p, b};
-        }
-        return std::nullopt;
-    }
-    if (parts[0] == "cpi") {
-        if (is({"", "level"})) return Name{Setting::CpiLevel};
-        const int k = Digit(parts[1], kCpiLevels);
-        if (k == 0) return std::nullopt;
-        if (parts.size() == 2) return Name{Setting::Cpi, 0, k};
-        if (is({"", "", "enabled"})) return Name{Setting::CpiEnabled, 0, k};
-        if (is({"", "", "colour"})) return Name{Setting::CpiColour, 0, k};
-        return std::nullopt;
-    }
-    if (parts[0] == "lighting") {
-        static const std::map<std::string_view, Setting, std::less<>> lighting = {
-            {"mode", Setting::LightingMode},   {"brightness", Setting::Brightness}, {"speed", Setting::Speed},
-            {"direction", Setting::Direction}, {"symmetry", Setting::Symmetry},     {"colours", Setting::CycleColours},
-            {"custom", Setting::Custom},
-        };
-        if (parts.size() == 2) {
-            const auto it = lighting.find(parts[1]);
-            if (it == lighting.end()) return std::nullopt;
-            return Name{it->second};
-        }
-        if (is({"", "custom", ""})) {
-            const int k = Digit(parts[2], 4);
-            if (k != 0) return Name{Setting::CustomColour, 0, k};
-        }
-    }
-    return std::nullopt;
 }
 
 // ------------------------------------------------------------ button functions
@@ -290,41 +191,448 @@ std::array<std::string, 3>& NamesOf(NamedSettings& n, bool english) {
     return english ? n.profileNamesEn : n.profileNamesCn;
 }
 
-std::string Allowed(const Session& s, const NamedSettings& n, const Name& name) {
-    switch (name.setting) {
-        case Setting::Profile: return "1, 2, 3";
-        case Setting::Language: return "en, cn";
-        case Setting::ProfileName: return "1 to 10 characters";
-        case Setting::Button: return FunctionsAllowed(s, n);
-        case Setting::Reaction:
-        case Setting::CpiEnabled:
-        case Setting::Symmetry:
-        case Setting::Custom: return "on, off";
-        case Setting::Scroll: return "0, 1";
-        case Setting::Cpi: {
-            std::string out;
-            for (int cpi : kCpiOfStep) out += (out.empty() ? "" : ", ") + std::to_string(cpi);
-            return out;
+// ------------------------------------------------------------ the settings
+
+// A name's numbers: N the profile (1-3), B the button (1-7), K a CPI level or
+// a colour (1-4), as the window shows them.
+struct Place {
+    std::string_view name;  // the whole name
+    int profile = 0;        // N
+    int index = 0;          // B or K
+
+    std::size_t k() const { return U(index - 1); }
+    int slot() const { return profile > 0 ? SlotOf(profile) : 0; }
+};
+
+struct SettingRow {
+    // Words between dots; N, B and K stand for their numbers.
+    std::string_view pattern;
+    // What it takes, said when a value is refused; allowedNow when that
+    // depends on the folder (function and macro names).
+    std::string_view allowed;
+    std::string (*allowedNow)(const Session& s, const NamedSettings& n);
+    NamedValue (*get)(const Session& s, const NamedSettings& n, const Place& at);
+    // Takes the value into the session: empty, or why it was refused (then
+    // nothing changed). What the window's rules changed besides goes to `notes`.
+    std::string (*set)(Session& s, NamedSettings& n, const Place& at, std::string_view v,
+                       std::vector<std::string>& notes);
+};
+
+int Highest(std::string_view placeholder) {
+    if (placeholder == "N") return 3;
+    if (placeholder == "B") return kButtons;
+    if (placeholder == "K") return 4;
+    return 0;
+}
+
+template <typename T>
+NamedValue NumberValue(T v) {
+    return NamedValue{Kind::Number, std::to_string(v)};
+}
+NamedValue SwitchValue(bool on) { return NamedValue{Kind::Switch, OnOff(on)}; }
+NamedValue Words(std::string text) { return NamedValue{Kind::Text, std::move(text)}; }
+
+std::optional<int> InRange(std::string_view v, int lo, int hi) {
+    const std::optional<int> x = Number(v);
+    if (!x || *x < lo || *x > hi) return std::nullopt;
+    return x;
+}
+
+// Why InRange refused: a word is no number at all.
+std::string RangeProblem(std::string_view v) { return Number(v) ? "out of range" : "not a number"; }
+
+std::string SetColour(const Place& at, std::string_view v, Rgb4& colour, std::vector<std::string>& notes) {
+    const std::optional<Rgb4> c = ParseColour(v);
+    if (!c) return "not a colour";
+    if (const std::string kept = ColourText(*c); kept != text::AsciiLower(v)) {
+        notes.push_back(std::string(at.name) + "=" + std::string(v) + " is kept as " + kept +
+                        ": the mouse keeps four bits a channel");
+    }
+    colour = *c;
+    return {};
+}
+
+template <typename T>
+std::string SetSwitch(std::string_view v, T& value) {
+    const std::optional<bool> on = ParseSwitch(v);
+    if (!on) return "not on or off";
+    value = *on ? 1 : 0;
+    return {};
+}
+
+std::string SetButton(Session& s, NamedSettings& n, const Place& at, std::string_view v,
+                      std::vector<std::string>& notes) {
+    std::int32_t value = 0;
+    if (const std::optional<int> x = Number(v)) {
+        if (!OfferedFunction(*x) && !ExistingMacro(s, *x)) return "no such function";
+        value = *x;
+    } else {
+        const std::vector<std::int32_t> values = ValuesNamed(s, n, v);
+        if (values.empty()) return "no such function";
+        if (values.size() > 1) {
+            std::string numbers;
+            for (std::int32_t each : values) numbers += (numbers.empty() ? "" : " or ") + std::to_string(each);
+            return "the name is ambiguous: give its number (" + numbers + ")";
         }
-        case Setting::CpiLevel: return "1 to 4, a level that is on";
-        case Setting::CpiColour:
-        case Setting::CustomColour: return "#rrggbb (the mouse keeps four bits a channel: #f08000 is kept as #ee8800)";
-        case Setting::ReportRate: return "125, 250, 500, 1000";
-        case Setting::PointerSpeed:
-        case Setting::ScrollSpeed: return "1 to 10";
-        case Setting::RapidFire: return "0 to 300 (ms)";
-        case Setting::LightingMode: {
-            std::string out;
-            for (std::uint8_t m : kOfferedModes)
-                out += (out.empty() ? "" : ", ") + ModeText(m, true) + " (" + std::to_string(m) + ")";
-            return out + "; or the Chinese name";
-        }
-        case Setting::Brightness: return "1 to 7, in the modes Constantly, Button response and 3-5";
-        case Setting::Speed: return "1 to 6, in every mode but Constantly and Mute";
-        case Setting::Direction: return "right, left, outward (0-2); rotate (3) in lighting mode 3 only";
-        case Setting::CycleColours: return "a list of 1 to 4, at least one, e.g. 1,3";
+        value = values.front();
+    }
+    MouseSettings& m = s.settings;
+    const int b = at.index - 1;
+    m.buttonAssign[U(at.slot())][U(b)] = value;
+    const int given = programming::KeepLeftButton(m, at.slot(), b);
+    if (given >= 0) {
+        notes.push_back("profile 1 keeps a left button: profile.1.button." + std::to_string(given + 1) + " is now " +
+                        FunctionText(s, n, 1));
     }
     return {};
+}
+
+std::string SetScroll(NamedSettings& n, const Place& at, std::string_view v, std::vector<std::string>& notes) {
+    const auto x = InRange(v, 0, 1);
+    if (!x) return "not 0 or 1";
+    n.wheelStatus[U(at.slot())] = *x;
+    // The record, and so every apply, holds one wheel status: the last
+    // profile's, as the start-up reads the profiles in order.
+    if (n.wheelStatus[U(at.slot())] != n.wheelStatus[U(kProfileSlots - 1)]) {
+        notes.push_back("the mouse keeps one wheel status: an apply sends profile 3's (" +
+                        std::to_string(n.wheelStatus[U(kProfileSlots - 1)]) + ") and saves it into every profile");
+    }
+    return {};
+}
+
+std::string SetCpiEnabled(Session& s, NamedSettings& n, const Place& at, std::string_view v) {
+    const std::optional<bool> on = ParseSwitch(v);
+    if (!on) return "not on or off";
+    MouseSettings& m = s.settings;
+    const MouseSettings before = m;
+    if ((m.dpiLevelEnabled[at.k()] != 0) != *on) SwitchCpiLevel(m, at.index - 1);
+    if ((m.dpiLevelEnabled[at.k()] != 0) != *on) {
+        m = before;
+        return "one CPI level is always on: switch another level on first";
+    }
+    // Switching off the current level moves it on: a level asked for in the
+    // same command would be silently lost.
+    if (n.cpiLevelAsked && *n.cpiLevelAsked == before.dpiLevel && m.dpiLevel != before.dpiLevel) {
+        m = before;
+        return "cpi.level=" + std::to_string(before.dpiLevel + 1) + " asks for the level this switches off";
+    }
+    return {};
+}
+
+std::string SetCycleColours(MouseSettings& m, std::string_view v) {
+    std::array<bool, 4> wanted{};
+    std::size_t start = 0;
+    while (start <= v.size()) {
+        const std::size_t comma = std::min(v.find(',', start), v.size());
+        const int c = Digit(v.substr(start, comma - start), 4);
+        if (c == 0) return "not a list of colours";
+        wanted[U(c - 1)] = true;
+        start = comma + 1;
+    }
+    // On first, then off: the switches never leave all four off.
+    for (int c = 0; c < 4; ++c) {
+        if (wanted[U(c)] && m.cycleColourEnable[U(c)] == 0) SwitchCycleColour(m, c);
+    }
+    for (int c = 0; c < 4; ++c) {
+        if (!wanted[U(c)] && m.cycleColourEnable[U(c)] != 0) SwitchCycleColour(m, c);
+    }
+    return {};
+}
+
+using Notes = std::vector<std::string>;
+
+// One row per setting, in the order `get` lists them: a new setting is a new
+// row. Rows that share their words up to the first number are listed
+// together for each of its values (profile 1's names, then profile 2's).
+const std::array<SettingRow, 22> kSettings = {{
+    {"profile", "1, 2, 3", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) {
+         const std::string p = ProfileText(s.currentProfile);
+         return p == "none" ? Words(p) : NamedValue{Kind::Number, p};
+     },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const auto p = InRange(v, 1, 3);
+         if (!p) return "no such profile";
+         s.currentProfile = SlotOf(*p);
+         return {};
+     }},
+    {"language", "en, cn", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return Words(s.englishInterface ? "en" : "cn"); },
+     [](Session& s, NamedSettings& n, const Place&, std::string_view v, Notes&) -> std::string {
+         if (v != "en" && v != "cn") return "no such language";
+         s.englishInterface = v == "en";
+         s.profileNames = NamesOf(n, s.englishInterface);
+         n.languageChanged = true;
+         return {};
+     }},
+    {"profile.N.name", "1 to 10 characters", nullptr,
+     [](const Session& s, const NamedSettings&, const Place& at) { return Words(s.profileNames[U(at.profile - 1)]); },
+     [](Session& s, NamedSettings& n, const Place& at, std::string_view v, Notes&) -> std::string {
+         if (std::string problem = ProfileNameProblem(v); !problem.empty()) return problem;
+         const std::size_t i = U(at.profile - 1);
+         s.profileNames[i] = std::string(v);
+         NamesOf(n, s.englishInterface)[i] = std::string(v);
+         (s.englishInterface ? n.nameChangedEn : n.nameChangedCn)[i] = true;
+         // The profile keys are called by the names (function names 19-21).
+         (s.englishInterface ? n.functionNamesEn : n.functionNamesCn)[i + 19] = std::string(v);
+         return {};
+     }},
+    {"profile.N.button.B",
+     {},
+     FunctionsAllowed,
+     [](const Session& s, const NamedSettings& n, const Place& at) {
+         const std::int32_t value = s.settings.buttonAssign[U(at.slot())][at.k()];
+         const std::string t = FunctionText(s, n, value);
+         return Number(t) ? NumberValue(value) : Words(t);
+     },
+     SetButton},
+    {"profile.N.reaction.B", "on, off", nullptr,
+     [](const Session& s, const NamedSettings&, const Place& at) {
+         return SwitchValue(s.settings.reactEnable[U(at.slot())][U(MemorySlotOfButton(at.index - 1))] != 0);
+     },
+     [](Session& s, NamedSettings&, const Place& at, std::string_view v, Notes&) -> std::string {
+         const std::optional<bool> on = ParseSwitch(v);
+         if (!on) return "not on or off";
+         MouseSettings& m = s.settings;
+         const int code = kHardwareButtonCode[at.k()];
+         if ((m.reactEnable[U(at.slot())][U(code - 1)] != 0) != *on) SwitchReaction(m, at.slot(), code);
+         return {};
+     }},
+    {"profile.N.scroll", "0, 1", nullptr,
+     [](const Session&, const NamedSettings& n, const Place& at) { return NumberValue(n.wheelStatus[U(at.slot())]); },
+     [](Session&, NamedSettings& n, const Place& at, std::string_view v, Notes& notes) {
+         return SetScroll(n, at, v, notes);
+     }},
+    {"cpi.K",
+     {},
+     [](const Session&, const NamedSettings&) {
+         std::string out;
+         for (int cpi : kCpiOfStep) out += (out.empty() ? "" : ", ") + std::to_string(cpi);
+         return out;
+     },
+     [](const Session& s, const NamedSettings&, const Place& at) {
+         return NumberValue(CpiOfStep(s.settings.dpiStep[at.k()]));
+     },
+     [](Session& s, NamedSettings&, const Place& at, std::string_view v, Notes&) -> std::string {
+         const std::optional<int> x = Number(v);
+         const auto it = x ? std::find(kCpiOfStep.begin(), kCpiOfStep.end(), *x) : kCpiOfStep.end();
+         if (it == kCpiOfStep.end()) return "not a CPI value of the mouse";
+         s.settings.dpiStep[at.k()] = static_cast<std::uint8_t>(it - kCpiOfStep.begin());
+         return {};
+     }},
+    {"cpi.K.enabled", "on, off", nullptr,
+     [](const Session& s, const NamedSettings&, const Place& at) {
+         return SwitchValue(s.settings.dpiLevelEnabled[at.k()] != 0);
+     },
+     [](Session& s, NamedSettings& n, const Place& at, std::string_view v, Notes&) {
+         return SetCpiEnabled(s, n, at, v);
+     }},
+    {"cpi.K.colour", "#rrggbb (the mouse keeps four bits a channel: #f08000 is kept as #ee8800)", nullptr,
+     [](const Session& s, const NamedSettings&, const Place& at) {
+         return Words(ColourText(s.settings.dpiColour[at.k()]));
+     },
+     [](Session& s, NamedSettings&, const Place& at, std::string_view v, Notes& notes) {
+         return SetColour(at, v, s.settings.dpiColour[at.k()], notes);
+     }},
+    {"cpi.level", "1 to 4, a level that is on", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(s.settings.dpiLevel + 1); },
+     [](Session& s, NamedSettings& n, const Place&, std::string_view v, Notes&) -> std::string {
+         const auto x = InRange(v, 1, kCpiLevels);
+         if (!x) return "no such level";
+         if (!SelectCpiLevel(s.settings, *x - 1))
+             return "level " + std::to_string(*x) + " is off: set cpi." + std::to_string(*x) + ".enabled=on first";
+         n.cpiLevelAsked = *x - 1;
+         return {};
+     }},
+    {"report-rate", "125, 250, 500, 1000", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) {
+         const int interval = s.settings.pollIntervalMs;
+         return NumberValue(1000 / (interval > 0 ? interval : 8));
+     },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const std::optional<int> x = Number(v);
+         const auto it = x ? std::find(kReportRates.begin(), kReportRates.end(), *x) : kReportRates.end();
+         if (it == kReportRates.end()) return "not a report rate of the mouse";
+         SetReportRate(s.settings, static_cast<std::uint8_t>(it - kReportRates.begin()));
+         return {};
+     }},
+    {"pointer-speed", "1 to 10", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(int{s.settings.pointerSpeed}); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const auto x = InRange(v, 1, 10);
+         if (!x) return RangeProblem(v);
+         s.settings.pointerSpeed = static_cast<std::uint8_t>(*x);
+         return {};
+     }},
+    {"scroll-speed", "1 to 10", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(int{s.settings.wheelSpeed}); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const auto x = InRange(v, 1, 10);
+         if (!x) return RangeProblem(v);
+         s.settings.wheelSpeed = static_cast<std::uint8_t>(*x);
+         return {};
+     }},
+    {"rapid-fire", "0 to 300 (ms)", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(s.settings.fireInterval); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const auto x = InRange(v, 0, 300);
+         if (!x) return RangeProblem(v);
+         s.settings.fireInterval = *x;
+         return {};
+     }},
+    {"lighting.mode",
+     {},
+     [](const Session&, const NamedSettings&) {
+         std::string out;
+         for (std::uint8_t m : kOfferedModes)
+             out += (out.empty() ? "" : ", ") + ModeText(m, true) + " (" + std::to_string(m) + ")";
+         return out + "; or the Chinese name";
+     },
+     [](const Session& s, const NamedSettings&, const Place&) {
+         const std::string t = ModeText(s.settings.ledMode, true);
+         return Number(t) ? NumberValue(int{s.settings.ledMode}) : Words(t);
+     },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         const std::optional<std::uint8_t> mode = ParseMode(v);
+         if (!mode) return "no such lighting mode";
+         s.settings.ledMode = *mode;
+         return {};
+     }},
+    // The window's bars: brightness fills (7 - value) sevenths, speed (value + 1) sixths.
+    {"lighting.brightness", "1 to 7, in the modes Constantly, Button response and 3-5", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(7 - s.settings.ledBrightness); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         MouseSettings& m = s.settings;
+         const auto x = InRange(v, 1, 7);
+         if (!x) return RangeProblem(v);
+         if (m.ledBrightness != 7 - *x && !LedModeUsesBrightness(m.ledMode))
+             return "lighting mode " + ModeText(m.ledMode, true) + " has no brightness";
+         m.ledBrightness = 7 - *x;
+         return {};
+     }},
+    {"lighting.speed", "1 to 6, in every mode but Constantly and Mute", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return NumberValue(s.settings.ledCycleTime + 1); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         MouseSettings& m = s.settings;
+         const auto x = InRange(v, 1, 6);
+         if (!x) return RangeProblem(v);
+         if (m.ledCycleTime != *x - 1 && !LedModeUsesSpeed(m.ledMode))
+             return "lighting mode " + ModeText(m.ledMode, true) + " has no speed";
+         m.ledCycleTime = static_cast<std::uint8_t>(*x - 1);
+         return {};
+     }},
+    {"lighting.direction", "right, left, outward (0-2); rotate (3) in lighting mode 3 only", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) {
+         const int d = s.settings.ledDirection;
+         return d >= 0 && d <= 3 ? Words(kDirections[U(d)]) : NumberValue(d);
+     },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) -> std::string {
+         std::optional<int> d = Number(v);
+         for (int i = 0; i < 4; ++i) {
+             if (v == kDirections[U(i)]) d = i;
+         }
+         if (!d || *d < 0 || *d > 3) return "no such direction";
+         if (s.settings.ledDirection != *d && !SetLedDirection(s.settings, *d))
+             return "rotate is a direction of lighting mode 3 only";
+         return {};
+     }},
+    {"lighting.symmetry", "on, off", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return SwitchValue(s.settings.ledSymmetry != 0); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) {
+         return SetSwitch(v, s.settings.ledSymmetry);
+     }},
+    {"lighting.colours", "a list of 1 to 4, at least one, e.g. 1,3", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) {
+         std::string list;
+         for (int c = 0; c < 4; ++c) {
+             if (s.settings.cycleColourEnable[U(c)] != 0) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
+         }
+         return NamedValue{Kind::List, list};
+     },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) {
+         return SetCycleColours(s.settings, v);
+     }},
+    {"lighting.custom", "on, off", nullptr,
+     [](const Session& s, const NamedSettings&, const Place&) { return SwitchValue(s.settings.userColourEnable != 0); },
+     [](Session& s, NamedSettings&, const Place&, std::string_view v, Notes&) {
+         return SetSwitch(v, s.settings.userColourEnable);
+     }},
+    {"lighting.custom.K", "#rrggbb (the mouse keeps four bits a channel: #f08000 is kept as #ee8800)", nullptr,
+     [](const Session& s, const NamedSettings&, const Place& at) {
+         return Words(ColourText(s.settings.userColour[at.k()]));
+     },
+     [](Session& s, NamedSettings&, const Place& at, std::string_view v, Notes& notes) {
+         MouseSettings& m = s.settings;
+         std::string problem = SetColour(at, v, m.userColour[at.k()], notes);
+         if (problem.empty()) m.userColourRef[at.k()] = UserColourRef(m.userColour[at.k()]);
+         return problem;
+     }},
+}};
+
+std::vector<std::string_view> Parts(std::string_view dotted) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = dotted.find('.', start);
+        parts.push_back(dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (dot == std::string_view::npos) return parts;
+        start = dot + 1;
+    }
+}
+
+struct Found {
+    const SettingRow* row = nullptr;
+    Place at;
+};
+
+std::optional<Found> FindSetting(std::string_view name) {
+    const std::vector<std::string_view> parts = Parts(name);
+    for (const SettingRow& row : kSettings) {
+        const std::vector<std::string_view> words = Parts(row.pattern);
+        if (words.size() != parts.size()) continue;
+        Place at{name};
+        bool matches = true;
+        for (std::size_t i = 0; i < words.size() && matches; ++i) {
+            if (const int highest = Highest(words[i]); highest > 0) {
+                const int value = Digit(parts[i], highest);
+                (words[i] == "N" ? at.profile : at.index) = value;
+                matches = value != 0;
+            } else {
+                matches = words[i] == parts[i];
+            }
+        }
+        if (matches) return Found{&row, at};
+    }
+    return std::nullopt;
+}
+
+std::string Allowed(const SettingRow& row, const Session& s, const NamedSettings& n) {
+    return row.allowedNow != nullptr ? row.allowedNow(s, n) : std::string(row.allowed);
+}
+
+// The words of a pattern up to and including its first number; the whole
+// pattern when it has none.
+std::string_view Lead(std::string_view pattern) {
+    std::size_t end = 0;
+    for (std::string_view word : Parts(pattern)) {
+        end += word.size();
+        if (Highest(word) > 0) return pattern.substr(0, end);
+        ++end;
+    }
+    return pattern;
+}
+
+// Every name of a pattern, its numbers counted up from the last.
+void Expand(const std::string& pattern, std::vector<std::string>& names) {
+    std::size_t start = 0;
+    for (std::string_view word : Parts(pattern)) {
+        if (const int highest = Highest(word); highest > 0) {
+            for (int v = 1; v <= highest; ++v)
+                Expand(pattern.substr(0, start) + std::to_string(v) + pattern.substr(start + 1), names);
+            return;
+        }
+        start += word.size() + 1;
+    }
+    names.push_back(pattern);
 }
 
 }  // namespace
@@ -362,297 +670,44 @@ bool LoadNamedSettings(Session& s, NamedSettings& n, MessageSink& messages) {
 }
 
 std::vector<std::string> SettingNames() {
-    std::vector<std::string> names = {"profile", "language"};
-    for (int p = 1; p <= 3; ++p) {
-        const std::string prefix = "profile." + std::to_string(p) + ".";
-        names.push_back(prefix + "name");
-        for (int b = 1; b <= kButtons; ++b) names.push_back(prefix + "button." + std::to_string(b));
-        for (int b = 1; b <= kButtons; ++b) names.push_back(prefix + "reaction." + std::to_string(b));
-        names.push_back(prefix + "scroll");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kSettings.size();) {
+        const std::string_view lead = Lead(kSettings[i].pattern);
+        const int highest = Highest(Parts(lead).back());
+        if (highest == 0) {
+            names.emplace_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < kSettings.size() && Lead(kSettings[end].pattern) == lead) ++end;
+        for (int v = 1; v <= highest; ++v) {
+            for (std::size_t r = i; r < end; ++r) {
+                std::string pattern(kSettings[r].pattern);
+                pattern.replace(lead.size() - 1, 1, std::to_string(v));
+                Expand(pattern, names);
+            }
+        }
+        i = end;
     }
-    for (int k = 1; k <= kCpiLevels; ++k) {
-        names.push_back("cpi." + std::to_string(k));
-        names.push_back("cpi." + std::to_string(k) + ".enabled");
-        names.push_back("cpi." + std::to_string(k) + ".colour");
-    }
-    names.insert(names.end(), {"cpi.level", "report-rate", "pointer-speed", "scroll-speed", "rapid-fire",
-                               "lighting.mode", "lighting.brightness", "lighting.speed", "lighting.direction",
-                               "lighting.symmetry", "lighting.colours", "lighting.custom"});
-    for (int k = 1; k <= 4; ++k) names.push_back("lighting.custom." + std::to_string(k));
     return names;
 }
 
-std::optional<NamedValue> GetSetting(const Session& s, const NamedSettings& n, std::string_view text) {
-    const std::optional<Name> name = ParseName(text);
-    if (!name) return std::nullopt;
-    const MouseSettings& m = s.settings;
-    const auto number = [](auto v) { return NamedValue{Kind::Number, std::to_string(v)}; };
-    const auto onOff = [](bool on) { return NamedValue{Kind::Switch, OnOff(on)}; };
-    const auto words = [](std::string t) { return NamedValue{Kind::Text, std::move(t)}; };
-    const std::size_t k = U(name->index - 1);
-    const std::size_t slot = name->profile > 0 ? U(SlotOf(name->profile)) : 0;
-    switch (name->setting) {
-        case Setting::Profile: {
-            const std::string p = ProfileText(s.currentProfile);
-            return p == "none" ? words(p) : NamedValue{Kind::Number, p};
-        }
-        case Setting::Language: return words(s.englishInterface ? "en" : "cn");
-        case Setting::ProfileName: return words(s.profileNames[U(name->profile - 1)]);
-        case Setting::Button: {
-            const std::string t = FunctionText(s, n, m.buttonAssign[slot][k]);
-            return Number(t) ? number(m.buttonAssign[slot][k]) : words(t);
-        }
-        case Setting::Reaction: return onOff(m.reactEnable[slot][U(MemorySlotOfButton(name->index - 1))] != 0);
-        case Setting::Scroll: return number(n.wheelStatus[slot]);
-        case Setting::Cpi: return number(CpiOfStep(m.dpiStep[k]));
-        case Setting::CpiEnabled: return onOff(m.dpiLevelEnabled[k] != 0);
-        case Setting::CpiLevel: return number(m.dpiLevel + 1);
-        case Setting::CpiColour: return words(ColourText(m.dpiColour[k]));
-        case Setting::ReportRate: return number(1000 / (m.pollIntervalMs > 0 ? m.pollIntervalMs : 8));
-        case Setting::PointerSpeed: return number(int{m.pointerSpeed});
-        case Setting::ScrollSpeed: return number(int{m.wheelSpeed});
-        case Setting::RapidFire: return number(m.fireInterval);
-        case Setting::LightingMode: {
-            const std::string t = ModeText(m.ledMode, true);
-            return Number(t) ? number(int{m.ledMode}) : words(t);
-        }
-        // The window's bars: brightness fills (7 - value) sevenths, speed (value + 1) sixths.
-        case Setting::Brightness: return number(7 - m.ledBrightness);
-        case Setting::Speed: return number(m.ledCycleTime + 1);
-        case Setting::Direction:
-            return m.ledDirection >= 0 && m.ledDirection <= 3 ? words(kDirections[U(m.ledDirection)])
-                                                              : number(m.ledDirection);
-        case Setting::Symmetry: return onOff(m.ledSymmetry != 0);
-        case Setting::CycleColours: {
-            std::string list;
-            for (int c = 0; c < 4; ++c) {
-                if (m.cycleColourEnable[U(c)] != 0) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
-            }
-            return NamedValue{Kind::List, list};
-        }
-        case Setting::Custom: return onOff(m.userColourEnable != 0);
-        case Setting::CustomColour: return words(ColourText(m.userColour[k]));
-    }
-    return std::nullopt;
+std::optional<NamedValue> GetSetting(const Session& s, const NamedSettings& n, std::string_view name) {
+    const std::optional<Found> found = FindSetting(name);
+    if (!found) return std::nullopt;
+    return found->row->get(s, n, found->at);
 }
 
-SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view text, std::string_view v) {
+SetOutcome SetSetting(Session& s, NamedSettings& n, std::string_view name, std::string_view v) {
     SetOutcome out;
-    const std::optional<Name> name = ParseName(text);
-    if (!name) {
+    const std::optional<Found> found = FindSetting(name);
+    if (!found) {
         out.unknownName = true;
         return out;
     }
-    MouseSettings& m = s.settings;
-    const std::size_t k = U(name->index - 1);
-    const int slot = name->profile > 0 ? SlotOf(name->profile) : 0;
-    const auto refuse = [&](std::string problem) {
-        out.problem = std::move(problem);
-        out.allowed = Allowed(s, n, *name);
-        return out;
-    };
-    const auto inRange = [&](int lo, int hi) -> std::optional<int> {
-        const std::optional<int> x = Number(v);
-        if (!x || *x < lo || *x > hi) return std::nullopt;
-        return x;
-    };
-    // Why inRange refused: a word is no number at all.
-    const auto outOfRange = [&] { return refuse(Number(v) ? "out of range" : "not a number"); };
-    const std::optional<bool> on = ParseSwitch(v);
-    switch (name->setting) {
-        case Setting::Profile: {
-            const auto p = inRange(1, 3);
-            if (!p) return refuse("no such profile");
-            s.currentProfile = SlotOf(*p);
-            break;
-        }
-        case Setting::Language: {
-            if (v != "en" && v != "cn") return refuse("no such language");
-            s.englishInterface = v == "en";
-            s.profileNames = NamesOf(n, s.englishInterface);
-            n.languageChanged = true;
-            break;
-        }
-        case Setting::ProfileName: {
-            if (const std::string problem = ProfileNameProblem(v); !problem.empty()) return refuse(problem);
-            const std::size_t i = U(name->profile - 1);
-            s.profileNames[i] = std::string(v);
-            NamesOf(n, s.englishInterface)[i] = std::string(v);
-            (s.englishInterface ? n.nameChangedEn : n.nameChangedCn)[i] = true;
-            // The profile keys are called by the names (function names 19-21).
-            (s.englishInterface ? n.functionNamesEn : n.functionNamesCn)[i + 19] = std::string(v);
-            break;
-        }
-        case Setting::Button: {
-            std::int32_t value = 0;
-            if (const std::optional<int> x = Number(v)) {
-                if (!OfferedFunction(*x) && !ExistingMacro(s, *x)) return refuse("no such function");
-                value = *x;
-            } else {
-                const std::vector<std::int32_t> values = ValuesNamed(s, n, v);
-                if (values.empty()) return refuse("no such function");
-                if (values.size() > 1) {
-                    std::string numbers;
-                    for (std::int32_t each : values) numbers += (numbers.empty() ? "" : " or ") + std::to_string(each);
-                    return refuse("the name is ambiguous: give its number (" + numbers + ")");
-                }
-                value = values.front();
-            }
-            const int b = name->index - 1;
-            m.buttonAssign[U(slot)][U(b)] = value;
-            const int given = programming::KeepLeftButton(m, slot, b);
-            if (given >= 0) {
-                out.notes.push_back("profile 1 keeps a left button: profile.1.button." + std::to_string(given + 1) +
-                                    " is now " + FunctionText(s, n, 1));
-            }
-            break;
-        }
-        case Setting::Reaction: {
-            if (!on) return refuse("not on or off");
-            const int code = kHardwareButtonCode[U(name->index - 1)];
-            if ((m.reactEnable[U(slot)][U(code - 1)] != 0) != *on) SwitchReaction(m, slot, code);
-            break;
-        }
-        case Setting::Scroll: {
-            const auto x = inRange(0, 1);
-            if (!x) return refuse("not 0 or 1");
-            n.wheelStatus[U(slot)] = *x;
-            // The record, and so every apply, holds one wheel status: the last
-            // profile's, as the start-up reads the profiles in order.
-            if (n.wheelStatus[U(slot)] != n.wheelStatus[U(kProfileSlots - 1)]) {
-                out.notes.push_back("the mouse keeps one wheel status: an apply sends profile 3's (" +
-                                    std::to_string(n.wheelStatus[U(kProfileSlots - 1)]) +
-                                    ") and saves it into every profile");
-            }
-            break;
-        }
-        case Setting::Cpi: {
-            const std::optional<int> x = Number(v);
-            const auto it = x ? std::find(kCpiOfStep.begin(), kCpiOfStep.end(), *x) : kCpiOfStep.end();
-            if (it == kCpiOfStep.end()) return refuse("not a CPI value of the mouse");
-            m.dpiStep[k] = static_cast<std::uint8_t>(it - kCpiOfStep.begin());
-            break;
-        }
-        case Setting::CpiEnabled: {
-            if (!on) return refuse("not on or off");
-            const MouseSettings before = m;
-            if ((m.dpiLevelEnabled[k] != 0) != *on) SwitchCpiLevel(m, name->index - 1);
-            if ((m.dpiLevelEnabled[k] != 0) != *on) {
-                m = before;
-                return refuse("one CPI level is always on: switch another level on first");
-            }
-            // Switching off the current level moves it on: a level asked for
-            // in the same command would be silently lost.
-            if (n.cpiLevelAsked && *n.cpiLevelAsked == before.dpiLevel && m.dpiLevel != before.dpiLevel) {
-                m = before;
-                return refuse("cpi.level=" + std::to_string(before.dpiLevel + 1) +
-                              " asks for the level this switches off");
-            }
-            break;
-        }
-        case Setting::CpiLevel: {
-            const auto x = inRange(1, kCpiLevels);
-            if (!x) return refuse("no such level");
-            if (!SelectCpiLevel(m, *x - 1))
-                return refuse("level " + std::to_string(*x) + " is off: set cpi." + std::to_string(*x) +
-                              ".enabled=on first");
-            n.cpiLevelAsked = *x - 1;
-            break;
-        }
-        case Setting::CpiColour:
-        case Setting::CustomColour: {
-            const std::optional<Rgb4> c = ParseColour(v);
-            if (!c) return refuse("not a colour");
-            if (const std::string kept = ColourText(*c); kept != text::AsciiLower(v)) {
-                out.notes.push_back(std::string(text) + "=" + std::string(v) + " is kept as " + kept +
-                                    ": the mouse keeps four bits a channel");
-            }
-            if (name->setting == Setting::CpiColour) {
-                m.dpiColour[k] = *c;
-            } else {
-                m.userColour[k] = *c;
-                m.userColourRef[k] = UserColourRef(*c);
-            }
-            break;
-        }
-        case Setting::ReportRate: {
-            const std::optional<int> x = Number(v);
-            const auto it = x ? std::find(kReportRates.begin(), kReportRates.end(), *x) : kReportRates.end();
-            if (it == kReportRates.end()) return refuse("not a report rate of the mouse");
-            SetReportRate(m, static_cast<std::uint8_t>(it - kReportRates.begin()));
-            break;
-        }
-        case Setting::PointerSpeed:
-        case Setting::ScrollSpeed: {
-            const auto x = inRange(1, 10);
-            if (!x) return outOfRange();
-            (name->setting == Setting::PointerSpeed ? m.pointerSpeed : m.wheelSpeed) = static_cast<std::uint8_t>(*x);
-            break;
-        }
-        case Setting::RapidFire: {
-            const auto x = inRange(0, 300);
-            if (!x) return outOfRange();
-            m.fireInterval = *x;
-            break;
-        }
-        case Setting::LightingMode: {
-            const std::optional<std::uint8_t> mode = ParseMode(v);
-            if (!mode) return refuse("no such lighting mode");
-            m.ledMode = *mode;
-            break;
-        }
-        case Setting::Brightness: {
-            const auto x = inRange(1, 7);
-            if (!x) return outOfRange();
-            if (m.ledBrightness != 7 - *x && !LedModeUsesBrightness(m.ledMode))
-                return refuse("lighting mode " + ModeText(m.ledMode, true) + " has no brightness");
-            m.ledBrightness = 7 - *x;
-            break;
-        }
-        case Setting::Speed: {
-            const auto x = inRange(1, 6);
-            if (!x) return outOfRange();
-            if (m.ledCycleTime != *x - 1 && !LedModeUsesSpeed(m.ledMode))
-                return refuse("lighting mode " + ModeText(m.ledMode, true) + " has no speed");
-            m.ledCycleTime = static_cast<std::uint8_t>(*x - 1);
-            break;
-        }
-        case Setting::Direction: {
-            std::optional<int> d = Number(v);
-            for (int i = 0; i < 4; ++i) {
-                if (v == kDirections[U(i)]) d = i;
-            }
-            if (!d || *d < 0 || *d > 3) return refuse("no such direction");
-            if (m.ledDirection != *d && !SetLedDirection(m, *d))
-                return refuse("rotate is a direction of lighting mode 3 only");
-            break;
-        }
-        case Setting::Symmetry:
-        case Setting::Custom: {
-            if (!on) return refuse("not on or off");
-            (name->setting == Setting::Symmetry ? m.ledSymmetry : m.userColourEnable) = *on ? 1 : 0;
-            break;
-        }
-        case Setting::CycleColours: {
-            std::array<bool, 4> wanted{};
-            std::size_t start = 0;
-            while (start <= v.size()) {
-                const std::size_t comma = std::min(v.find(',', start), v.size());
-                const int c = Digit(v.substr(start, comma - start), 4);
-                if (c == 0) return refuse("not a list of colours");
-                wanted[U(c - 1)] = true;
-                start = comma + 1;
-            }
-            // On first, then off: the switches never leave all four off.
-            for (int c = 0; c < 4; ++c) {
-                if (wanted[U(c)] && m.cycleColourEnable[U(c)] == 0) SwitchCycleColour(m, c);
-            }
-            for (int c = 0; c < 4; ++c) {
-                if (!wanted[U(c)] && m.cycleColourEnable[U(c)] != 0) SwitchCycleColour(m, c);
-            }
-            break;
-        }
-    }
+    out.problem = found->row->set(s, n, found->at, v, out.notes);
+    if (!out.problem.empty()) out.allowed = Allowed(*found->row, s, n);
     return out;
 }
 

@@ -33,6 +33,7 @@ bool TakeValue(std::vector<std::string>& args, const std::string& name, std::opt
 // Removes a flag; true when it was there.
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 
-extern const char* const kUsage;
+// The help text, made from the verb table (ctl_verbs.cpp).
+extern const std::string kUsage;
 
 }  // namespace kx700::ctl

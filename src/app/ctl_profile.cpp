@@ -11,7 +11,6 @@
 namespace kx700::ctl {
 
 int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.command != "profile") return kNotADeviceCommand;
     const std::vector<std::string>& a = o.args;
     const std::string verb = a.empty() ? std::string() : a[0];
     const bool withFile = verb == "export" || verb == "import";

@@ -7,7 +7,7 @@
 namespace kx700::ctl {
 
 // kx700ctl profile export FILE | import FILE | reset: the Main page's Export,
-// Import and Reset. kNotADeviceCommand for other commands.
+// Import and Reset.
 int RunProfileCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kx700::ctl

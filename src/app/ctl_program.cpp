@@ -256,7 +256,6 @@ int Monitor(Started& st, std::vector<std::string> args, std::ostream& out, std::
 }  // namespace
 
 int RunProgramCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.command != "apply" && o.command != "monitor") return kNotADeviceCommand;
     if (o.command == "apply" && !o.args.empty()) {
         err << "kx700ctl: apply takes no arguments\n";
         return kExitUsage;

@@ -6,7 +6,7 @@
 
 namespace kx700::ctl {
 
-// Runs apply or monitor; kNotADeviceCommand for other commands.
+// Runs apply or monitor, whichever `options.command` names.
 int RunProgramCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kx700::ctl

@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "app/ctl_device.h"
+#include "macro/groups.h"
 #include "macro/record.h"
 #include "platform/json_writer.h"
+#include "platform/message_sink.h"
+#include "platform/paths.h"
+#include "programming/session.h"
 
 namespace kx700::ctl {
 namespace {
@@ -99,6 +104,38 @@ void DescribeSettingsJson(std::ostream& out, const MouseSettings& s, int current
         .value(memory.fits);
     if (!memory.fits) w.key("overProfileSlot").value(memory.overProfile).key("overButton").value(memory.overButton);
     w.endObject().endObject();
+}
+
+int RunSettingsCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = o.args;
+    const bool json = TakeFlag(args, "--json");
+    if (!args.empty()) {
+        err << "kx700ctl: settings takes no arguments but --json\n" << kUsage;
+        return kExitUsage;
+    }
+    Folders folders;
+    if (const Status st = FindFolders(o.dataDir, folders); !st.ok()) {
+        err << "kx700ctl: " << st.message() << "\n";
+        return kExitFailure;
+    }
+    // Its messages are the window's boxes as they stand, without the
+    // program's name, as the other verbs' are not.
+    StderrMessageSink messages;
+    Session session;
+    session.folders = folders;
+    LoadSettingsData(session, messages);
+    if (!session.settingsLoaded) return kExitFailure;
+    // Without the mouse the lower limit holds, as in the window before its
+    // first status read.
+    LoadMacroData(session, messages, macro::ListRepair::Leave);
+    const programming::MacroMemoryUse memory = programming::MeasureMacroMemory(session);
+    if (json) {
+        DescribeSettingsJson(out, session.settings, session.currentProfile, memory);
+        return kExitOk;
+    }
+    DescribeSettings(out, session.settings, session.currentProfile);
+    out << programming::DescribeMacroMemory(memory, true, session.profileNames) << "\n";
+    return kExitOk;
 }
 
 }  // namespace kx700::ctl

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/ctl_options.h"
 #include "programming/macro_memory.h"
 #include "settings/mouse_settings.h"
 
@@ -14,5 +15,9 @@ void DescribeSettings(std::ostream& out, const MouseSettings& s, int currentProf
 // how full the macro area would be.
 void DescribeSettingsJson(std::ostream& out, const MouseSettings& s, int currentProfile,
                           const programming::MacroMemoryUse& memory);
+
+// kx700ctl settings [--json]: what config.ini holds, with how full the macro
+// area would be.
+int RunSettingsCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kx700::ctl

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../support/temp_dir.h"
+#include "ctl_run.h"
 #include "platform/mouse_lock.h"
 #include "platform/profile.h"
 
@@ -21,29 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CtlRun {
-    int code = -1;
-    std::string out, err;
-};
+using testing::CtlRun;
 
 class CtlApply : public ::testing::Test {
 protected:
     testing::TempDir dir;
-    fs::path stage = std::getenv("KX700_TEST_STAGE") ? fs::path(std::getenv("KX700_TEST_STAGE")) : fs::path(".");
+    fs::path stage = testing::StageFolder();
     std::string state = (dir / "mouse.state").string();
 
-    void SetUp() override {
-        fs::create_directories(dir / "data");
-        fs::copy(stage / "skins", dir / "data" / "skins", fs::copy_options::recursive);
-        fs::copy_file(stage / "constMacro.dat", dir / "data" / "constMacro.dat");
-    }
+    void SetUp() override { testing::CopyFactoryData(dir / "data"); }
     CtlRun ctl(const std::string& args) { return ctlIn(dir / "data", args); }
     CtlRun ctlIn(const fs::path& data, const std::string& args) {
-        const std::string command = (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + args + " >" +
-                                    (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::ReadBytes(dir / "out"),
-                testing::ReadBytes(dir / "err")};
+        return testing::RunCtlCommand((stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + args,
+                                      dir.path());
     }
     fs::path config() { return dir / "data" / "skins" / "config" / "config.ini"; }
 };
@@ -240,21 +231,8 @@ TEST_F(CtlApply, KilledAtAnyMomentEveryFileIsOldOrNew) {
     for (int i = 0; i <= 24; ++i) {
         testing::WriteBytes(config(), oldConfig);
         fs::remove(state);
-        std::vector<std::string> words = {program, "--data-dir", data, "--sim-state", state, "apply"};
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, program.c_str(), &quiet, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&quiet);
-        std::this_thread::sleep_for(whole * i / 24);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        ASSERT_NO_FATAL_FAILURE(
+            testing::KillAfter({program, "--data-dir", data, "--sim-state", state, "apply"}, whole * i / 24));
 
         const std::string config_ = testing::ReadBytes(config());
         EXPECT_TRUE(config_ == oldConfig || config_ == newConfig) << "killed after " << i << "/24 of an apply";

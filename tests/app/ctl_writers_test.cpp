@@ -14,36 +14,26 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "ctl_run.h"
 
 namespace kx700 {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CtlRun {
-    int code = -1;
-    std::string out, err;
-};
+using testing::CtlRun;
 
 class CtlWriters : public ::testing::Test {
 protected:
     testing::TempDir dir;
-    fs::path stage = std::getenv("KX700_TEST_STAGE") ? fs::path(std::getenv("KX700_TEST_STAGE")) : fs::path(".");
+    fs::path stage = testing::StageFolder();
     std::string program = (stage / "kx700ctl").string();
     std::string data = (dir / "data").string();
 
-    void SetUp() override {
-        fs::create_directories(dir / "data");
-        fs::copy(stage / "skins", dir / "data" / "skins", fs::copy_options::recursive);
-        fs::copy_file(stage / "constMacro.dat", dir / "data" / "constMacro.dat");
-    }
+    void SetUp() override { testing::CopyFactoryData(dir / "data"); }
     // Arguments are passed to the shell as they stand: quote what has blanks.
     CtlRun ctl(const std::string& args) {
-        const std::string command = program + " --data-dir " + data + " " + args + " >" + (dir / "out").string() +
-                                    " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::ReadBytes(dir / "out"),
-                testing::ReadBytes(dir / "err")};
+        return testing::RunCtlCommand(program + " --data-dir " + data + " " + args, dir.path());
     }
     fs::path config() { return dir / "data" / "skins" / "config" / "config.ini"; }
     fs::path macros() { return dir / "data" / "skins" / "INI_EN" / "macro"; }
@@ -83,30 +73,13 @@ protected:
     void KillAfter(const std::vector<std::string>& args, std::chrono::microseconds after) {
         std::vector<std::string> words = {program, "--data-dir", data};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, program.c_str(), &quiet, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&quiet);
-        std::this_thread::sleep_for(after);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        testing::KillAfter(std::move(words), after);
     }
     // Runs kx700ctl in a shell that first runs `prefix` (a file size limit, a
     // read-only mount); exit 77 from the prefix means it could not be had.
     CtlRun ctlAfter(const std::string& prefix, const std::string& args) {
         const std::string script = prefix + " && exec " + program + " --data-dir " + data + " " + args;
-        const std::string command =
-            "bash -c '" + script + "' >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::ReadBytes(dir / "out"),
-                testing::ReadBytes(dir / "err")};
+        return testing::RunCtlCommand("bash -c '" + script + "'", dir.path());
     }
 };
 
@@ -246,13 +219,7 @@ TEST_F(CtlWriters, OnAReadOnlyDiskResetsChangeNothing) {
     const Files oldGroups = Snapshot(macros());
     const std::string mount = "unshare -m --propagation private bash -c \"mount --bind " + data + " " + data +
                               " && mount -o remount,ro,bind " + data + " && exec " + program + " --data-dir " + data;
-    auto run = [&](const std::string& args) {
-        const std::string command =
-            mount + " " + args + "\" >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return CtlRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::ReadBytes(dir / "out"),
-                      testing::ReadBytes(dir / "err")};
-    };
+    auto run = [&](const std::string& args) { return testing::RunCtlCommand(mount + " " + args + "\"", dir.path()); };
     if (run("--help").code != 0)
         GTEST_SKIP() << "a read-only bind mount is refused here: " << testing::ReadBytes(dir / "err");
 

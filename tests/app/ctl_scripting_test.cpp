@@ -12,6 +12,7 @@
 
 #include "../support/second_user.h"
 #include "../support/temp_dir.h"
+#include "ctl_run.h"
 #include "macro/event_text.h"
 #include "macro/files.h"
 #include "macro/groups.h"
@@ -25,10 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 
-struct CtlRun {
-    int code = -1;
-    std::string out, err;
-};
+using testing::CtlRun;
 
 QJsonDocument Json(const std::string& text) {
     QJsonParseError error;
@@ -40,21 +38,15 @@ QJsonDocument Json(const std::string& text) {
 class CtlScript : public ::testing::Test {
 protected:
     testing::TempDir dir;
-    fs::path stage = std::getenv("KX700_TEST_STAGE") ? fs::path(std::getenv("KX700_TEST_STAGE")) : fs::path(".");
+    fs::path stage = testing::StageFolder();
 
     void SetUp() override {
-        for (const char* data : {"data", "twin"}) {
-            fs::create_directories(dir / data);
-            fs::copy(stage / "skins", dir / data / "skins", fs::copy_options::recursive);
-            fs::copy_file(stage / "constMacro.dat", dir / data / "constMacro.dat");
-        }
+        for (const char* data : {"data", "twin"}) testing::CopyFactoryData(dir / data);
     }
     // Arguments are passed to the shell as they stand: quote what has blanks.
     CtlRun ctl(const std::string& args) {
-        const std::string command = (stage / "kx700ctl").string() + " --data-dir " + (dir / "data").string() + " " +
-                                    args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(dir / "out"), ReadBytes(dir / "err")};
+        return testing::RunCtlCommand(
+            (stage / "kx700ctl").string() + " --data-dir " + (dir / "data").string() + " " + args, dir.path());
     }
     fs::path config(const char* data = "data") { return dir / data / "skins" / "config" / "config.ini"; }
     fs::path macros() { return Folders::Portable(dir / "data").macroFolder(true); }

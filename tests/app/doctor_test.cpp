@@ -11,11 +11,11 @@
 #include <functional>
 #include <sstream>
 
+#include "../device/file_text.h"
 #include "../support/temp_dir.h"
 #include "app/ctl_doctor.h"
 #include "device/report_layout.h"
 #include "device/simulated_backend.h"
-#include "file_text.h"
 #include "platform/mouse_lock.h"
 #include "skin/layout.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "ctl_run.h"
 #include "platform/profile.h"
 
 namespace kx700 {
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CtlRun {
-    int code = -1;
-    std::string out, err;
-};
+using testing::CtlRun;
 
 // Bytes no settings file holds, the same on every run.
 std::string NoiseBytes(std::size_t n) {
@@ -48,23 +46,18 @@ std::vector<fs::path> Backups(const fs::path& folder) {
 class CtlTruth : public ::testing::Test {
 protected:
     testing::TempDir dir;
-    fs::path stage = std::getenv("KX700_TEST_STAGE") ? fs::path(std::getenv("KX700_TEST_STAGE")) : fs::path(".");
+    fs::path stage = testing::StageFolder();
     fs::path data = dir / "data";
     std::string state = (dir / "mouse.state").string();
     std::string factory;
 
     void SetUp() override {
-        fs::create_directories(data);
-        fs::copy(stage / "skins", data / "skins", fs::copy_options::recursive);
-        fs::copy_file(stage / "constMacro.dat", data / "constMacro.dat");
+        testing::CopyFactoryData(data);
         factory = testing::ReadBytes(config());
     }
     CtlRun ctl(const std::string& args) {
-        const std::string command = (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + args +
-                                    " </dev/null >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::ReadBytes(dir / "out"),
-                testing::ReadBytes(dir / "err")};
+        return testing::RunCtlCommand(
+            (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + args + " </dev/null", dir.path());
     }
     fs::path config() const { return data / "skins" / "config" / "config.ini"; }
 };
@@ -280,11 +273,11 @@ TEST_F(CtlTruth, WritesIntoAReadOnlyFolderFailAndNameTheFile) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.args);
-        const std::string command = as + (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + r.args +
-                                    " </dev/null >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        const std::string err = testing::ReadBytes(dir / "err");
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << err;
+        const CtlRun run = testing::RunCtlCommand(
+            as + (stage / "kx700ctl").string() + " --data-dir " + data.string() + " " + r.args + " </dev/null",
+            dir.path());
+        const std::string& err = run.err;
+        EXPECT_EQ(run.code, 1) << err;
         for (const fs::path& p : r.named) EXPECT_NE(err.find(p.string()), std::string::npos) << p << "\n" << err;
         EXPECT_EQ(testing::ReadBytes(config()), factory);
     }

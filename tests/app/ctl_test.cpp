@@ -9,12 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "../device/file_text.h"
+#include "../device/sim_link.h"
 #include "../support/second_user.h"
 #include "../support/temp_dir.h"
+#include "ctl_run.h"
 #include "device/protocol.h"
 #include "device/sim_state_file.h"
-#include "file_text.h"
-#include "sim_link.h"
 
 namespace kx700::device {
 namespace {
@@ -22,11 +23,7 @@ namespace {
 using testing::ReadText;
 using testing::WriteText;
 
-struct CtlRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using kx700::testing::CtlRun;
 
 class Ctl : public ::testing::Test {
 protected:
@@ -37,10 +34,8 @@ protected:
     CtlRun ctl(const std::string& args, const std::string& env = "") {
         const char* stage = std::getenv("KX700_TEST_STAGE");
         if (stage == nullptr) ADD_FAILURE() << "KX700_TEST_STAGE is not set";
-        const std::string command = "env " + env + " " + std::string(stage ? stage : ".") + "/kx700ctl " + args + " >" +
-                                    (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir / "out"), ReadText(dir / "err")};
+        return kx700::testing::RunCtlCommand(
+            "env " + env + " " + std::string(stage ? stage : ".") + "/kx700ctl " + args, dir.path());
     }
 };
 
