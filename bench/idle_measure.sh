@@ -11,7 +11,13 @@
 #   lighting  the Lighting page shown, its preview running
 #   caret     the Buttons page with a blinking caret in a profile-name box
 #   hidden    started with -HIDE, as the desktop's autostart starts it
-# Targets: lighting <= 0.25 % CPU and <= 40 wakeups/s; hidden <= 6 wakeups/s.
+#   hidraw    the same hidden start on the real path: the system's HID
+#             backend on the mouse's firmware model behind a umockdev hidraw
+#             node (the harness of tests/hidraw, next to the stage or named
+#             by KX700_HIDRAW_HARNESS); also prints how long the program
+#             took to end after SIGTERM
+# Targets: lighting <= 0.25 % CPU and <= 40 wakeups/s; hidden (both) <= 6
+# wakeups/s for the whole process.
 # Figures, not a test: the machine's load moves them.
 set -euo pipefail
 stage="${1:-$(dirname "$0")/../build/release/stage}"
@@ -106,3 +112,37 @@ stop
 start -HIDE
 measure hidden
 stop
+
+harness="${KX700_HIDRAW_HARNESS:-$stage/../tests/hidraw/umockdev_mouse}"
+if [ ! -x "$harness" ]; then
+  echo "hidraw    skipped: no harness at $harness (build with the tests)"
+  exit 0
+fi
+data="$work/data-hidraw"
+mkdir -p "$data"
+cp -r "$stage/skins" "$stage/constMacro.dat" "$data/"
+USER="idle-$$" XDG_RUNTIME_DIR="$work" "$harness" --state "$work/mouse.state" -- "$exe" --data-dir "$data" -HIDE \
+  >"$work/kx700.log" 2>&1 &
+pids+=($!)
+# kx700 runs below the harness (which may start itself again under umockdev).
+descendant() {  # pid name: the first descendant of pid called name
+  local child found
+  for child in $(pgrep -P "$1"); do
+    if [ "$(cat "/proc/$child/comm" 2>/dev/null)" = "$2" ]; then echo "$child"; return 0; fi
+    found=$(descendant "$child" "$2") && { echo "$found"; return 0; }
+  done
+  return 1
+}
+found_app() { app=$(descendant "${pids[-1]}" kx700); }
+wait_for 30 found_app || { echo "kx700 did not start under the harness" >&2; cat "$work/kx700.log" >&2; exit 1; }
+found() { wid=$(xdotool search --name "KX700 Gaming Mouse" 2>/dev/null | head -n1); [ -n "$wid" ]; }
+wait_for 30 found || { echo "no window" >&2; cat "$work/kx700.log" >&2; exit 1; }
+measure hidraw
+# Ended: gone, or a zombie its parent has not collected yet.
+running() { [ -e "/proc/$app" ] && [ "$(awk '{ print $3 }' "/proc/$app/stat" 2>/dev/null)" != Z ]; }
+t0=$(date +%s%N)
+kill -TERM "$app"
+until ! running; do sleep 0.005; done
+t1=$(date +%s%N)
+echo "hidraw    ended $(( (t1 - t0) / 1000000 )) ms after SIGTERM"
+

@@ -3,7 +3,10 @@
 #include <hidapi.h>
 #ifdef __linux__
 #include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -83,9 +86,67 @@ struct DeviceCloser {
     void operator()(hid_device* d) const { hid_close(d); }
 };
 
+#ifdef __linux__
+// Input reports from an opening of the hidraw node of our own, beside
+// hidapi's (hidraw hands every report to every opening). hidapi cannot wake
+// a read it has begun, so a reader on it would have to look for a stop a few
+// times a second; here poll() waits on the node and on an eventfd that
+// wake() writes, and a hidden window's reader sleeps until a report comes.
+class WakeableInput {
+public:
+    explicit WakeableInput(const std::string& path)
+        : node_(posix::OpenReadOnly(path)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    bool valid() const { return node_.valid() && wake_.valid(); }
+
+    void wake() {
+        const std::uint64_t one = 1;
+        (void)!::write(wake_.get(), &one, sizeof one);
+    }
+
+    // As hidapi's hid_read_timeout on Linux, but a wake() ends the wait.
+    HidIo read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+        pollfd fds[2] = {{node_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        const int rc = ::poll(fds, 2, Clamp(static_cast<std::size_t>(timeout.count())));
+        if (rc == 0 || (rc < 0 && errno == EINTR)) return {HidIoStatus::Timeout, 0};
+        if (rc < 0) return {HidIoStatus::Failed, 0};
+        if (fds[1].revents != 0) {
+            std::uint64_t count = 0;
+            (void)!::read(wake_.get(), &count, sizeof count);
+            return {HidIoStatus::Timeout, 0};
+        }
+        // A hang-up of the node: the device was removed.
+        if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return {HidIoStatus::Disconnected, 0};
+        errno = 0;
+        const ssize_t n = ::read(node_.get(), buffer.data(), buffer.size());
+        if (n >= 0) return {HidIoStatus::Ok, static_cast<std::size_t>(n)};
+        if (errno == EAGAIN || errno == EINPROGRESS || errno == EINTR) return {HidIoStatus::Timeout, 0};
+        return {errno == ENODEV ? HidIoStatus::Disconnected : HidIoStatus::Failed, 0};
+    }
+
+private:
+    posix::FileDescriptor node_;
+    posix::FileDescriptor wake_;
+};
+#else
+struct WakeableInput {
+    explicit WakeableInput(const std::string&) {}
+    bool valid() const { return false; }
+    void wake() {}
+    HidIo read(std::span<std::uint8_t>, std::chrono::milliseconds) { return {HidIoStatus::Failed, 0}; }
+};
+#endif
+
 class HidapiConnection final : public HidConnection {
 public:
-    HidapiConnection(hid_device* device, CollectionLengths lengths) : device_(device), lengths_(lengths) {}
+    HidapiConnection(hid_device* device, CollectionLengths lengths, const std::string& path)
+        : device_(device), lengths_(lengths) {
+        // Only a collection with input reports is read from.
+        if (lengths_.input > 0) {
+            auto input = std::make_unique<WakeableInput>(path);
+            if (input->valid()) input_ = std::move(input);
+        }
+    }
 
     HidIo sendFeatureReport(std::span<const std::uint8_t> report) override {
         errno = 0;
@@ -98,6 +159,7 @@ public:
     }
 
     HidIo readInputReport(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
+        if (input_) return input_->read(buffer, timeout);
         errno = 0;
         const int rc = hid_read_timeout(device_.get(), buffer.data(), buffer.size(),
                                         Clamp(static_cast<std::size_t>(timeout.count())));
@@ -107,6 +169,11 @@ public:
         // a read comes from poll() or read() with one.
         if (rc < 0 && errno == 0) return {HidIoStatus::Disconnected, 0};
         return Result(rc);
+    }
+
+    bool canWakeRead() const override { return input_ != nullptr; }
+    void wakeRead() override {
+        if (input_) input_->wake();
     }
 
     std::size_t featureReportLength() const override { return lengths_.feature; }
@@ -121,6 +188,7 @@ private:
 
     std::unique_ptr<hid_device, DeviceCloser> device_;
     CollectionLengths lengths_;
+    std::unique_ptr<WakeableInput> input_;  // none: reads go through hidapi
 };
 
 }  // namespace
@@ -165,7 +233,7 @@ HidOpenResult HidapiBackend::open(const HidInterfaceInfo& info) {
     const int openErrno = errno;
     if (device != nullptr) {
         const CollectionLengths lengths = ReadCollectionLengths(info.path, info.usagePage, info.usage);
-        return {HidOpenStatus::Ok, std::make_unique<HidapiConnection>(device, lengths), {}};
+        return {HidOpenStatus::Ok, std::make_unique<HidapiConnection>(device, lengths, info.path), {}};
     }
 
     error = Narrow(hid_error(nullptr));

@@ -1,7 +1,9 @@
 #include "skin/images.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QString>
+#include <cmath>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +18,12 @@ QImage Decode(const fs::path& file) {
     QImage image = reader.read();
     if (image.isNull()) return QImage();
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::string TwiceName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::string(name) + "@2x";
+    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
 }
 
 }  // namespace
@@ -98,6 +106,53 @@ QImage SkinImageCache::derived(const QImage& source, qreal ratio, const std::fun
     if (derived_.size() >= kKept) derived_.clear();
     ++derivations_;
     return derived_.emplace(key, make()).first->second;
+}
+
+void CopyPart(QPainter& p, const QImage& face, const QRect& r) {
+    if (face.isNull() || r.isEmpty()) return;
+    const qreal d = face.devicePixelRatio();
+    if (d == 1 && p.device()->devicePixelRatio() == 1) {
+        p.drawImage(r.topLeft(), face, r);
+        return;
+    }
+    p.drawImage(QRectF(r), face, QRectF(r.x() * d, r.y() * d, r.width() * d, r.height() * d));
+}
+
+QImage SkinImageCache::loadAt(std::string_view name, qreal ratio) {
+    QImage one = load(name);
+    if (ratio <= 1 || one.isNull()) return one;
+    const QImage twice = load(TwiceName(name));
+    if (twice.isNull() || twice.size() != one.size() * 2) return one;
+    // Tagging a shared picture with its ratio copies all of it; done once
+    // while the file stays the same, not at every repaint.
+    return derived(twice, 2, [&] {
+        QImage tagged = twice;
+        tagged.setDevicePixelRatio(2);
+        return tagged;
+    });
+}
+
+QImage SkinImageCache::canvasAt(const QImage& face, qreal ratio) {
+    if (face.isNull()) return QImage();
+    if (ratio <= 1) ratio = 1;
+    if (face.devicePixelRatio() == ratio) {
+        QImage canvas = face.copy();
+        canvas.setDevicePixelRatio(ratio);
+        return canvas;
+    }
+    return derived(face, ratio,
+                   [&] {
+                       const QSizeF logical = face.deviceIndependentSize();
+                       QImage base(static_cast<int>(std::ceil(logical.width() * ratio)),
+                                   static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
+                       base.setDevicePixelRatio(ratio);
+                       base.fill(Qt::black);
+                       QPainter q(&base);
+                       q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                       q.drawImage(QRectF(QPointF(), logical), face);
+                       return base;
+                   })
+        .copy();
 }
 
 }  // namespace kx700

@@ -3,6 +3,7 @@
 // Skin pictures and the window shapes cut from mask pictures.
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,17 @@ public:
     // smoothly rescaled to 150 %, say), made once while that picture stays
     // the same: a caret's blink then repaints without rescaling a whole face.
     QImage derived(const QImage& source, qreal ratio, const std::function<QImage()>& make);
+    // The picture `name` for a screen of `ratio` device pixels per point:
+    // above 1 the skin's name@2x twin, tagged with ratio 2, where it has one
+    // of exactly twice the size (a skin may ship only 1x pictures, or a 2x
+    // one that does not match); the 1x picture otherwise.
+    QImage loadAt(std::string_view name, qreal ratio);
+    // A canvas to paint a frame on at `ratio`, in `face`'s size in points:
+    // the face itself where its ratio is the screen's, else the face
+    // smoothly rescaled (made once per face and ratio). Texts and areas
+    // painted onto it then land on device pixels instead of being enlarged
+    // with the whole frame. Empty for an empty face.
+    QImage canvasAt(const QImage& face, qreal ratio);
     // With Recheck::OnRequest: the next load of each picture looks at its file
     // again. A repaint of a few pixels (a caret's blink) then costs no disk
     // access; the window asks when a page comes into view.
@@ -62,6 +74,11 @@ private:
     std::size_t fileChecks_ = 0;
     std::size_t derivations_ = 0;
 };
+
+// Paints the part `r` (in points) of a face onto the same place of `p`,
+// whatever the face's and the painter's pixel ratios: a hot row's band, a
+// hovered button.
+void CopyPart(QPainter& p, const QImage& face, const QRect& r);
 
 // One-shot load without a cache.
 QImage LoadSkinImage(const std::filesystem::path& skinsFolder, std::string_view name);

@@ -427,61 +427,18 @@ void UnsetLinks(QPainter& p, const PaintModel& m) {
     }
 }
 
-std::string TwiceName(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return std::string(name) + "@2x";
-    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
-}
-
-// The face to compose a frame from at `ratio` device pixels per point: the
-// skin's 2x picture above 1 where it has one of exactly twice the size (a
-// skin may ship only 1x pictures, or a 2x one that does not match).
-QImage Face(SkinImageCache& images, std::string_view name, qreal ratio) {
-    QImage one = images.load(name);
-    if (ratio <= 1 || one.isNull()) return one;
-    const QImage twice = images.load(TwiceName(name));
-    if (twice.isNull() || twice.size() != one.size() * 2) return one;
-    // Tagging a shared picture with its ratio copies all of it; done once
-    // while the file stays the same, not at every repaint.
-    return images.derived(twice, 2, [&] {
-        QImage tagged = twice;
-        tagged.setDevicePixelRatio(2);
-        return tagged;
-    });
-}
-
 }  // namespace
 
 void PaintPage(QImage& canvas, const PaintModel& m, SkinImageCache& images, const QRegion& only) {
     const PageFaces faces = FacesOf(m.interaction.currentPage);
     const qreal ratio = m.devicePixelRatio > 1 ? m.devicePixelRatio : 1;
-    const QImage normal = Face(images, faces.normal, ratio);
-    const QImage over = Face(images, faces.over, ratio);
-    const QImage down = Face(images, faces.down, ratio);
-    if (normal.isNull()) {
+    const QImage normal = images.loadAt(faces.normal, ratio);
+    const QImage over = images.loadAt(faces.over, ratio);
+    const QImage down = images.loadAt(faces.down, ratio);
+    canvas = images.canvasAt(normal, ratio);
+    if (canvas.isNull()) {
         canvas = QImage(1, 1, QImage::Format_RGB32);
         canvas.fill(Qt::black);
-    } else if (normal.devicePixelRatio() == ratio) {
-        canvas = normal.copy();
-        canvas.setDevicePixelRatio(ratio);
-    } else {
-        // Composed at the screen's own ratio, so texts and copied areas land
-        // on device pixels instead of being enlarged with the whole frame.
-        canvas =
-            images
-                .derived(normal, ratio,
-                         [&] {
-                             const QSizeF logical = normal.deviceIndependentSize();
-                             QImage base(static_cast<int>(std::ceil(logical.width() * ratio)),
-                                         static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
-                             base.setDevicePixelRatio(ratio);
-                             base.fill(Qt::black);
-                             QPainter q(&base);
-                             q.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                             q.drawImage(QRectF(QPointF(), logical), normal);
-                             return base;
-                         })
-                .copy();
     }
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -493,7 +450,7 @@ void PaintPage(QImage& canvas, const PaintModel& m, SkinImageCache& images, cons
         case Page::Main: MainStates(p, m, down); break;
         case Page::Advanced: AdvancedStates(p, m, down); break;
         case Page::Macro: MacroStates(p, m, down); break;
-        case Page::Led: LedStates(p, m, down, Face(images, "led_null.jpg", ratio)); break;
+        case Page::Led: LedStates(p, m, down, images.loadAt("led_null.jpg", ratio)); break;
     }
     Header(p, m, over, down);
     Texts(p, m);

@@ -126,12 +126,20 @@ void PopupWindow::mouseMoveEvent(QMouseEvent* event) { track(event->position().t
 
 QImage PopupWindow::renderRows() {
     const Faces f = faces();
-    QImage canvas = images_.load(f.normal).convertToFormat(QImage::Format_RGB32);
-    if (canvas.isNull()) canvas = QImage(std::max(width_, 1), std::max(rows_ * rowHeight_, 1), QImage::Format_RGB32);
+    // Above 100 % the rows are composed at the screen's ratio from the 2x
+    // faces, as the main window's frame is; rows and bands stay in points.
+    const qreal ratio = devicePixelRatioF() > 1 ? devicePixelRatioF() : 1;
+    QImage canvas = images_.canvasAt(images_.loadAt(f.normal, ratio), ratio);
+    if (canvas.isNull()) {
+        const QSize logical(std::max(width_, 1), std::max(rows_ * rowHeight_, 1));
+        canvas = QImage((QSizeF(logical) * ratio).toSize(), QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+    }
     QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
     if (hot_ != NoRow && !bandFromNormal()) {
-        const QRect band(0, rowHeight_ * (hot_ - 1), width_, rowHeight_);
-        p.drawImage(band.topLeft(), images_.load(pressed_ ? f.down : f.over), band);
+        CopyPart(p, images_.loadAt(pressed_ ? f.down : f.over, ratio),
+                 QRect(0, rowHeight_ * (hot_ - 1), width_, rowHeight_));
     }
     p.setFont(font());
     const QFontMetrics m(font());
@@ -148,7 +156,7 @@ void PopupWindow::paintEvent(QPaintEvent*) {
     const QImage frame = renderRows();
     QPainter p(this);
     const int rowsHeight = rows_ * rowHeight_;
-    p.drawImage(QPoint(0, 0), frame, QRect(0, 0, width_, rowsHeight));
+    CopyPart(p, frame, QRect(0, 0, width_, rowsHeight));
     // A sub-menu is a pixel taller than its rows: that line is its bottom
     // edge, in the colour of the side edges.
     if (height() > rowsHeight && !frame.isNull()) {

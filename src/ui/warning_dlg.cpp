@@ -91,12 +91,16 @@ void WarningDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 QImage WarningDlg::renderFace() {
-    QImage canvas = images_.load("warning_normal.jpg").convertToFormat(QImage::Format_RGB32);
+    // Above 100 % composed at the screen's ratio from the 2x faces; the
+    // buttons' areas and the shape stay in points.
+    const qreal ratio = devicePixelRatioF() > 1 ? devicePixelRatioF() : 1;
+    QImage canvas = images_.canvasAt(images_.loadAt("warning_normal.jpg", ratio), ratio);
     if (canvas.isNull()) return canvas;
     QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
     if (hot_ == kConfirm || hot_ == kCancel) {
-        const QRect r = RectOf(skin_.warningAreas[static_cast<std::size_t>(hot_ - 1)]);
-        p.drawImage(r.topLeft(), images_.load("warning_over.jpg"), r);
+        CopyPart(p, images_.loadAt("warning_over.jpg", ratio),
+                 RectOf(skin_.warningAreas[static_cast<std::size_t>(hot_ - 1)]));
     }
     p.setFont(font());
     p.setPen(QColor(255, 0, 0));

@@ -203,6 +203,45 @@ TEST(ShippedSkin, WindowFacesExistAtTwiceTheSizeWithTheSameDrawing) {
     }
 }
 
+// The popups' and the warning's faces at 2x: twice the size and the same
+// drawing, like the window's. Their flat bands hold few edges, so only the
+// faces with slanted or rounded strokes (chevrons, the warning's triangle and
+// buttons) are asked to show pixel pairs that differ.
+TEST(ShippedSkin, PopupAndWarningFacesExistAtTwiceTheSizeWithTheSameDrawing) {
+    const struct {
+        const char* face;
+        int splitAtLeast;
+    } faces[] = {
+        {"menu_normal", 0},      {"menu_over", 0},          {"menu_down", 0},        {"menu1_normal", 40},
+        {"menu1_over", 40},      {"menu1_down", 40},        {"more_normal", 0},      {"more_over", 0},
+        {"more_down", 0},        {"Macro_menu_normal", 40}, {"Macro_menu_over", 40}, {"Macro_menu_down", 40},
+        {"warning_normal", 100}, {"warning_over", 100},
+    };
+    for (const auto& f : faces) {
+        const QImage one = LoadSkinImage(Skins(), std::string(f.face) + ".jpg");
+        const QImage two = LoadSkinImage(Skins(), std::string(f.face) + "@2x.jpg");
+        ASSERT_FALSE(one.isNull()) << f.face;
+        ASSERT_EQ(two.size(), one.size() * 2) << f.face;
+        const QImage halved = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        int split = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                const QRgb a = one.pixel(x, y), b = halved.pixel(x, y);
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                const QRgb p = two.pixel(2 * x, 2 * y), q = two.pixel(2 * x + 1, 2 * y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
+                    ++split;
+            }
+        }
+        EXPECT_LT(difference / (3.0 * one.width() * one.height()), 6.0) << f.face;
+        if (f.splitAtLeast > 0) {
+            EXPECT_GE(split, f.splitAtLeast) << f.face;
+        }
+    }
+}
+
 // Walks from the border through hole pixels; a hole not reached is a stray
 // pinhole inside the window, a window pixel not connected to the body a speck.
 TEST(ShippedSkin, MaskEdgesAreClean) {

@@ -134,17 +134,26 @@ bool WriteSkin(const Source& s, const QString& skins, QString* error) {
             mask.fill(Qt::black);
             if (!SaveJpeg(mask, skins + "/" + m.file + "_mask.jpg", 100, error)) return false;
         }
-        for (const auto& st : states) {
-            if (!SaveJpeg(RenderMenu(size, h, st.state, m.chevrons, m.groups), skins + "/" + m.file + st.suffix, 92,
-                          error))
-                return false;
+        // The popups' and the warning's faces at 2x too, for the same
+        // screens; their masks stay at 1x like the window's.
+        for (const qreal scale : {1.0, 2.0}) {
+            const QString at = scale == 1.0 ? QString() : QStringLiteral("@2x");
+            for (const auto& st : states) {
+                const QString file = skins + "/" + m.file + QString(st.suffix).replace(".jpg", at + ".jpg");
+                if (!SaveJpeg(RenderMenu(size, h, st.state, m.chevrons, m.groups, scale), file, 92, error))
+                    return false;
+            }
         }
     }
     const QSize warningSize = s.window("warning");
-    if (!SaveJpeg(RenderMask(warningSize, WarningShape(warningSize)), skins + "/warning_mask.jpg", 100, error) ||
-        !SaveJpeg(RenderWarning(s, State::Normal), skins + "/warning_normal.jpg", 92, error) ||
-        !SaveJpeg(RenderWarning(s, State::Over), skins + "/warning_over.jpg", 92, error)) {
+    if (!SaveJpeg(RenderMask(warningSize, WarningShape(warningSize)), skins + "/warning_mask.jpg", 100, error))
         return false;
+    for (const qreal scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? QString() : QStringLiteral("@2x");
+        if (!SaveJpeg(RenderWarning(s, State::Normal, scale), skins + "/warning_normal" + at + ".jpg", 92, error) ||
+            !SaveJpeg(RenderWarning(s, State::Over, scale), skins + "/warning_over" + at + ".jpg", 92, error)) {
+            return false;
+        }
     }
     if (!RenderProgramIcon(64).save(skins + "/kx700.png")) {
         *error = "cannot write " + skins + "/kx700.png";

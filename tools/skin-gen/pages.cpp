@@ -210,12 +210,13 @@ QImage RenderLedNull(const Source& s, qreal scale) {
     return img;
 }
 
-QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int>& chevronRows, bool groups) {
-    QImage img(size, QImage::Format_RGB32);
+QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int>& chevronRows, bool groups,
+                  qreal scale) {
+    QImage img = Canvas(size, scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor base = groups ? QColor(13, 24, 34) : QColor(14, 23, 28);
-    p.fillRect(img.rect(), base);
+    p.fillRect(QRect(QPoint(), size), base);
     const int rows = rowHeight > 0 ? size.height() / rowHeight : 0;
     for (int r = 0; r < rows; ++r) {
         const QRectF band(0, r * rowHeight, size.width(), rowHeight);
@@ -243,9 +244,9 @@ QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int
     return img;
 }
 
-QImage RenderWarning(const Source& s, State state) {
+QImage RenderWarning(const Source& s, State state, qreal scale) {
     const QSize size = s.window("warning");
-    QImage img(size, QImage::Format_RGB32);
+    QImage img = Canvas(size, scale);
     img.fill(Qt::black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -256,7 +257,7 @@ QImage RenderWarning(const Source& s, State state) {
     QLinearGradient bg(0, 0, 0, size.height());
     bg.setColorAt(0, QColor(20, 26, 30));
     bg.setColorAt(1, QColor(10, 14, 17));
-    p.fillRect(img.rect(), bg);
+    p.fillRect(QRect(QPoint(), size), bg);
     p.fillRect(QRectF(0, 0, size.width(), 6), QColor(255, 176, 0));
     // Warning triangle.
     QPolygonF tri;

@@ -23,10 +23,12 @@ QImage RenderPage(const Source& s, const QString& page, State state, qreal scale
 // The Led page with its panels empty.
 QImage RenderLedNull(const Source& s, qreal scale = 1);
 
-// A popup face: `rows` bands of `rowHeight`, chevrons on the rows listed.
-QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int>& chevronRows, bool groups);
+// A popup face: `rows` bands of `rowHeight`, chevrons on the rows listed;
+// `scale` as for the pages.
+QImage RenderMenu(const QSize& size, int rowHeight, State state, const QList<int>& chevronRows, bool groups,
+                  qreal scale = 1);
 
-QImage RenderWarning(const Source& s, State state);
+QImage RenderWarning(const Source& s, State state, qreal scale = 1);
 
 // The program's icon (window, tray, desktop menus): the header's badge on its
 // own, `size` pixels square.
