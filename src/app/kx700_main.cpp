@@ -13,13 +13,12 @@
 #include "app/gui_messages.h"
 #include "app/single_instance.h"
 #include "app/window_requests.h"
-#include "device/make_backend.h"
-#include "device/sim_state_file.h"
 #include "platform/autostart.h"
 #include "platform/folder_lock.h"
 #include "platform/folder_swap.h"
 #include "platform/mouse_lock.h"
 #include "platform/system_mouse.h"
+#include "programming/open_mouse.h"
 #include "programming/session.h"
 #include "quit_signals.h"
 #include "ui/main_window.h"
@@ -152,40 +151,37 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
 
     // One owner per mouse: a simulated mouse kept in a file is claimed before
     // the file is read; the real one once discovery has found its path.
-    kx700::MouseLock mouseLock;
-    auto claim = [&](const std::string& key) {
-        using namespace std::chrono_literals;
-        const kx700::MouseLock::Result r = mouseLock.acquire(key, kx700::kWindowProgram, 2s);
-        if (r == kx700::MouseLock::Result::Unsafe) {
-            std::fprintf(stderr, "kx700: %s\n", mouseLock.problem().c_str());
-            sink.show(mouseLock.problem());
-            return false;
+    kx700::OpenedMouse mouse;
+    using namespace std::chrono_literals;
+    const kx700::Claimant windowClaim{std::string(kx700::kWindowProgram), 2s, 0ms};
+    bool refused = false;
+    auto sayRefused = [&](kx700::ClaimEnd end) {
+        refused = true;
+        if (end == kx700::ClaimEnd::Unsafe) {
+            std::fprintf(stderr, "kx700: %s\n", mouse.lock.problem().c_str());
+            sink.show(mouse.lock.problem());
+            return;
         }
-        if (r != kx700::MouseLock::Result::Held) return true;
-        sink.show("The mouse is in use by " + mouseLock.holder().describe() +
-                  ". Start kx700 again when it has finished.");
-        return false;
+        sink.show("The mouse is in use by " + mouse.heldBy->describe() + ". Start kx700 again when it has finished.");
     };
-
-    if (args.simState && !screenshot && !claim(kx700::MouseKeyForFile(*args.simState))) return 1;
-    kx700::device::Backend made;
-    if (kx700::Status s = kx700::device::MakeBackend({args.simulate || screenshot, args.simState}, made); !s.ok()) {
-        sink.show(s.message());
+    const kx700::OpenEnd opened =
+        kx700::OpenMouse(mouse, {args.simulate || screenshot, args.simState}, screenshot ? nullptr : &windowClaim);
+    if (opened.claim != kx700::ClaimEnd::Owned) {
+        sayRefused(opened.claim);
         return 1;
     }
-    const std::shared_ptr<kx700::device::SimulatedMouse> sim = made.sim;
-    kx700::device::HidBackend* const backend = made.backend.get();
+    if (!opened.made.ok()) {
+        sink.show(opened.made.message());
+        return 1;
+    }
 
     kx700::ui::StartOptions options;
     options.hideAtStart = !screenshot && kx700::ui::HideSwitch(commandLine);
     options.simPanel = args.simPanel && !screenshot;
     if (screenshot && !args.lang.isEmpty()) options.english = args.lang == "en";
     if (QScreen* screen = QGuiApplication::primaryScreen()) options.displayScale = screen->logicalDotsPerInchX() / 96.0;
-    bool refused = false;
-    if (!sim) {  // a simulated mouse was claimed with its state file
-        options.claim = [&](const std::string& devicePath) { return !(refused = !claim(devicePath)); };
-    }
-    kx700::ui::CORV_ZOvizaDlg window(*session, *backend, sink, options);
+    options.claim = kx700::ClaimFound(mouse, windowClaim, sayRefused);
+    kx700::ui::CORV_ZOvizaDlg window(*session, *mouse.backend, sink, options);
     messages.setOwner(&window);
     QObject::connect(&instance, &kx700::app::SingleInstance::showRequested, &window,
                      &kx700::ui::CORV_ZOvizaDlg::ShowAndRestore);
@@ -214,11 +210,7 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     const kx700::app::QuitSignals quitSignals([&window] { window.ExitProgram(); });
     window.show();
     result = app.exec();
-    if (sim && args.simState) {
-        if (kx700::Status s = kx700::device::SaveSimState(*args.simState, sim->snapshot()); !s.ok()) {
-            std::fprintf(stderr, "kx700: %s\n", s.message().c_str());
-        }
-    }
+    if (kx700::Status s = kx700::SaveMouse(mouse); !s.ok()) std::fprintf(stderr, "kx700: %s\n", s.message().c_str());
     return result;
 }
 
