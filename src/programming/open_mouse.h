@@ -39,8 +39,8 @@ enum class ClaimEnd {
 struct OpenedMouse {
     std::shared_ptr<device::SimulatedMouse> sim;  // set for the simulated mouse
     std::unique_ptr<device::HidBackend> backend;
-    MouseLock lock;                                 // this process owns the mouse while it is held
-    std::optional<LockHolder> heldBy;               // set when another process owns it
+    MouseLock lock;                                  // this process owns the mouse while it is held
+    std::optional<LockHolder> heldBy;                // set when another process owns it
     std::optional<std::filesystem::path> stateFile;  // where `sim` is kept, when it is
 
     bool heldByWindow() const { return heldBy && heldBy->program == kWindowProgram; }
