@@ -33,10 +33,7 @@ int Usage(const std::string& problem) {
 
 int CmdSettings(const std::optional<std::filesystem::path>& dataDir, bool json) {
     kx700::Folders folders;
-    if (const kx700::Status st = kx700::FindFolders(dataDir, folders); !st.ok()) {
-        std::cerr << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(dataDir, folders, &std::cerr)) return kExitFailure;
     kx700::StderrMessageSink messages;
     kx700::Session session;
     session.folders = folders;
@@ -78,10 +75,7 @@ int CheckSettingsFile(const Options& o) {
                         o.command == "memory" || o.command == "sim-status";
     if (!UsesSettings(o.command) && !(device && NamedFolder(o))) return -1;
     kx700::Folders folders;
-    if (const kx700::Status st = kx700::FindFolders(o.dataDir, folders); !st.ok()) {
-        std::cerr << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, folders, &std::cerr)) return kExitFailure;
     const std::filesystem::path file = folders.settingsFile();
     const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
     const kx700::SettingsFileKind kind = kx700::InspectSettingsFile(file);
@@ -115,7 +109,7 @@ int CheckMacroFolder(const Options& o) {
                        o.command == "monitor" || (o.command == "macro" && !macroReset);
     if (!reads) return -1;
     kx700::Folders folders;
-    if (!kx700::FindFolders(o.dataDir, folders).ok()) return -1;  // said by CheckSettingsFile
+    if (!LocateFolders(o.dataDir, folders, nullptr)) return -1;  // said by CheckSettingsFile
     const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
     kx700::macro::MacroState m;
     m.folders = kx700::macro::MacroFolders::For(folders, kx700::ReadEnglishInterface(folders.settingsFile()));
