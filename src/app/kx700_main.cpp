@@ -87,6 +87,32 @@ Args Parse(const QStringList& a) {
     return r;
 }
 
+// The window's words for a mouse another program owns.
+void SayRefused(const kx700::OpenedMouse& mouse, kx700::ClaimEnd end, kx700::MessageSink& sink) {
+    if (end == kx700::ClaimEnd::Unsafe) {
+        std::fprintf(stderr, "kx700: %s\n", mouse.lock.problem().c_str());
+        sink.show(mouse.lock.problem());
+        return;
+    }
+    sink.show("The mouse is in use by " + mouse.heldBy->describe() + ". Start kx700 again when it has finished.");
+}
+
+// Draws the started window's page into the file the command line named.
+int SaveScreenshot(QApplication& app, kx700::ui::CORV_ZOvizaDlg& window, const Args& args) {
+    const QStringList pages = {"main", "advanced", "macro", "led"};
+    const auto index = pages.indexOf(args.page);
+    if (index < 0) {
+        std::fprintf(stderr, "kx700: unknown page %s\n%s", qPrintable(args.page), kUsage);
+        return 2;
+    }
+    window.ChangePage(static_cast<kx700::ui::Page>(index));
+    window.show();
+    app.processEvents();
+    const bool saved = window.grab().save(args.screenshot);
+    if (!saved) std::fprintf(stderr, "kx700: cannot write %s\n", qPrintable(args.screenshot));
+    return saved ? 0 : 1;
+}
+
 }  // namespace
 
 class CORV_ZOvizaApp {
@@ -157,12 +183,7 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     bool refused = false;
     auto sayRefused = [&](kx700::ClaimEnd end) {
         refused = true;
-        if (end == kx700::ClaimEnd::Unsafe) {
-            std::fprintf(stderr, "kx700: %s\n", mouse.lock.problem().c_str());
-            sink.show(mouse.lock.problem());
-            return;
-        }
-        sink.show("The mouse is in use by " + mouse.heldBy->describe() + ". Start kx700 again when it has finished.");
+        SayRefused(mouse, end, sink);
     };
     const kx700::OpenEnd opened =
         kx700::OpenMouse(mouse, {args.simulate || screenshot, args.simState}, screenshot ? nullptr : &windowClaim);
@@ -193,20 +214,7 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
         kx700::app::AnswerWriteRequest(window, *session, request, answer);
     });
 
-    if (screenshot) {
-        const QStringList pages = {"main", "advanced", "macro", "led"};
-        const auto index = pages.indexOf(args.page);
-        if (index < 0) {
-            std::fprintf(stderr, "kx700: unknown page %s\n%s", qPrintable(args.page), kUsage);
-            return 2;
-        }
-        window.ChangePage(static_cast<kx700::ui::Page>(index));
-        window.show();
-        app.processEvents();
-        const bool saved = window.grab().save(args.screenshot);
-        if (!saved) std::fprintf(stderr, "kx700: cannot write %s\n", qPrintable(args.screenshot));
-        return saved ? 0 : 1;
-    }
+    if (screenshot) return SaveScreenshot(app, window, args);
     const kx700::app::QuitSignals quitSignals([&window] { window.ExitProgram(); });
     window.show();
     result = app.exec();
