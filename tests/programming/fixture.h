@@ -51,7 +51,8 @@ struct SessionFixture {
         session->folders = Folders::Portable(dir.path());
         session->messages = &messages;
         session->systemMouse = &system;
-        EXPECT_EQ(StartSession(*session, backend).found.result, device::DiscoveryResult::Ready);
+        LoadSessionData(*session);
+        EXPECT_EQ(device::DiscoverDevice(session->link, backend).result, device::DiscoveryResult::Ready);
     }
     Session& s() { return *session; }
     std::filesystem::path config() const { return dir / "skins" / "config" / "config.ini"; }
