@@ -40,25 +40,25 @@ std::string Hex(unsigned v, int width) {
     return s.str();
 }
 
+Claimant CtlClaimant(const Options& o) {
+    using namespace std::chrono_literals;
+    return Claimant{"kx700ctl " + o.command, 0ms, 3s};
+}
+
+Status RefusalStatus(const Mouse& mouse, ClaimEnd end) {
+    if (end == ClaimEnd::Owned) return Status::Ok();
+    if (end == ClaimEnd::Unsafe) return Status::Error(mouse.lock.problem());
+    return Status::Error(mouse.heldBy->describe() + " is using the mouse; try again when it has finished" +
+                         (mouse.heldByWindow() ? " (or use the window)" : ""));
+}
+
 }  // namespace
 
 Status ClaimMouse(const Options& o, Mouse& mouse, const std::string& key) {
-    using namespace std::chrono_literals;
-    const std::string program = "kx700ctl " + o.command;
-    mouse.heldBy.reset();
-    MouseLock::Result r = mouse.lock.acquire(key, program, 0ms);
-    // Another kx700ctl is usually done within moments; the window is not.
-    if (r == MouseLock::Result::Held && mouse.lock.holder().program != kWindowProgram) {
-        r = mouse.lock.acquire(key, program, 3s);
-    }
-    if (r == MouseLock::Result::Unsafe) return Status::Error(mouse.lock.problem());
-    if (r != MouseLock::Result::Held) return Status::Ok();  // owned, or no way to keep a lock at all
-    mouse.heldBy = mouse.lock.holder();
-    return Status::Error(mouse.heldBy->describe() + " is using the mouse; try again when it has finished" +
-                         (mouse.heldBy->program == kWindowProgram ? " (or use the window)" : ""));
+    return RefusalStatus(mouse, kx700::ClaimMouse(mouse, key, CtlClaimant(o)));
 }
 
-bool HeldByWindow(const Mouse& mouse) { return mouse.heldBy && mouse.heldBy->program == kWindowProgram; }
+bool HeldByWindow(const Mouse& mouse) { return mouse.heldByWindow(); }
 
 std::optional<LockHolder> WindowHoldingMouse(const Options& o) {
     auto window = [](std::string_view key) -> std::optional<LockHolder> {
@@ -79,20 +79,14 @@ std::optional<LockHolder> WindowHoldingMouse(const Options& o) {
 Status OpenMouse(const Options& o, Mouse& mouse) {
     // Read the state only as its owner: a window holding it would write its
     // own over whatever this command saves.
-    if (o.simState && o.command != "list") {
-        if (Status claimed = ClaimMouse(o, mouse, MouseKeyForFile(*o.simState)); !claimed) return claimed;
-    }
-    Backend made;
-    if (Status s = MakeBackend(BackendChoice{o.simulate, o.simState}, made); !s) return s;
-    mouse.sim = std::move(made.sim);
-    mouse.backend = std::move(made.backend);
-    return Status::Ok();
+    const Claimant who = CtlClaimant(o);
+    const OpenEnd opened =
+        kx700::OpenMouse(mouse, BackendChoice{o.simulate, o.simState}, o.command != "list" ? &who : nullptr);
+    if (opened.claim != ClaimEnd::Owned) return RefusalStatus(mouse, opened.claim);
+    return opened.made;
 }
 
-Status SaveMouse(const Options& o, const Mouse& mouse) {
-    if (!mouse.sim || !o.simState) return Status::Ok();
-    return SaveSimState(*o.simState, mouse.sim->snapshot());
-}
+Status SaveMouse(const Options&, const Mouse& mouse) { return kx700::SaveMouse(mouse); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "device/simulated_mouse.h"
 #include "platform/mouse_lock.h"
 #include "platform/status.h"
+#include "programming/open_mouse.h"
 
 namespace kx700::ctl {
 
@@ -22,12 +23,7 @@ inline constexpr int kExitUsage = 2;
 // from the file first and, when the command changed it, saved back in one
 // atomic replacement.
 // The mouse a command talks to: the system's, or the simulated one.
-struct Mouse {
-    std::shared_ptr<device::SimulatedMouse> sim;
-    std::unique_ptr<device::HidBackend> backend;
-    MouseLock lock;                    // this process owns the mouse while it is held
-    std::optional<LockHolder> heldBy;  // set when another process owns it
-};
+using Mouse = OpenedMouse;
 // A simulated mouse kept in --sim-state is claimed before its file is read
 // (except for `list`, which only looks); see ClaimMouse.
 Status OpenMouse(const Options& o, Mouse& mouse);

@@ -23,10 +23,7 @@ int UnknownName(std::ostream& err, const std::string& name) {
 
 // The session as the window starts it; -1 when ready, else the exit code.
 int Load(const Options& o, Session& s, NamedSettings& n, MessageSink& messages, std::ostream& err) {
-    if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
-        err << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, s.folders, &err)) return kExitFailure;
     s.messages = &messages;
     if (!LoadNamedSettings(s, n, messages)) return kExitFailure;
     return -1;
@@ -92,10 +89,7 @@ int RunSetCommand(const Options& o, std::ostream& out, std::ostream& err) {
     StreamMessages messages(err);
     Session s;
     NamedSettings n;
-    if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
-        err << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, s.folders, &err)) return kExitFailure;
     Options applyOptions = o;
     applyOptions.command = "apply";
     applyOptions.args.clear();

@@ -48,10 +48,7 @@ int RunMacroCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     Folders folders;
-    if (const Status st = FindFolders(o.dataDir, folders); !st.ok()) {
-        err << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, folders, &err)) return kExitFailure;
     const std::string& verb = a[0];
     // Only import and reset change the macro folder; the verbs that read
     // leave even a broken list for the window to repair.

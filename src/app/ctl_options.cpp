@@ -74,4 +74,10 @@ Parsed ParseOptions(const std::vector<std::string>& argv) {
     return out;
 }
 
+bool LocateFolders(const std::optional<std::filesystem::path>& dataDir, Folders& out, std::ostream* err) {
+    const Status found = FindFolders(dataDir, out);
+    if (!found.ok() && err != nullptr) *err << "kx700ctl: " << found.message() << "\n";
+    return found.ok();
+}
+
 }  // namespace kx700::ctl

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace kx700::ctl {
 
@@ -32,6 +35,11 @@ bool TakeValue(std::vector<std::string>& args, const std::string& name, std::opt
 
 // Removes a flag; true when it was there.
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+
+// The folders --data-dir (or the installation) names, found the one way every
+// command finds them; false when they cannot be, said on `err` unless it is
+// null (a check that another one has already reported).
+bool LocateFolders(const std::optional<std::filesystem::path>& dataDir, Folders& out, std::ostream* err);
 
 // The help text, made from the verb table (ctl_verbs.cpp).
 extern const std::string kUsage;

@@ -19,10 +19,7 @@ int RunProfileCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     Session s;
-    if (const Status st = FindFolders(o.dataDir, s.folders); !st.ok()) {
-        err << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, s.folders, &err)) return kExitFailure;
     std::unique_ptr<FolderLock> writing;
     if (verb != "export") {
         InstanceRequest request{"profile-" + verb, {}, {}};

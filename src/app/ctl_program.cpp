@@ -96,10 +96,7 @@ int Start(const Options& o, Started& st, MessageSink& sink, std::ostream& out, s
         return kExitFailure;
     }
     Session& s = st.session;
-    if (Status found = FindFolders(o.dataDir, s.folders); !found) {
-        err << "kx700ctl: " << found.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, s.folders, &err)) return kExitFailure;
     // A monitor runs for as long as it is watched: it cannot keep the others out.
     if (o.command == "apply" && !(st.writing = LockUserFolder(s.folders, err))) return kExitFailure;
     s.messages = &sink;

@@ -114,10 +114,7 @@ int RunSettingsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     Folders folders;
-    if (const Status st = FindFolders(o.dataDir, folders); !st.ok()) {
-        err << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, folders, &err)) return kExitFailure;
     // Its messages are the window's boxes as they stand, without the
     // program's name, as the other verbs' are not.
     StderrMessageSink messages;

@@ -13,13 +13,12 @@
 #include "app/gui_messages.h"
 #include "app/single_instance.h"
 #include "app/window_requests.h"
-#include "device/make_backend.h"
-#include "device/sim_state_file.h"
 #include "platform/autostart.h"
 #include "platform/folder_lock.h"
 #include "platform/folder_swap.h"
 #include "platform/mouse_lock.h"
 #include "platform/system_mouse.h"
+#include "programming/open_mouse.h"
 #include "programming/session.h"
 #include "quit_signals.h"
 #include "ui/main_window.h"
@@ -88,6 +87,32 @@ Args Parse(const QStringList& a) {
     return r;
 }
 
+// The window's words for a mouse another program owns.
+void SayRefused(const kx700::OpenedMouse& mouse, kx700::ClaimEnd end, kx700::MessageSink& sink) {
+    if (end == kx700::ClaimEnd::Unsafe) {
+        std::fprintf(stderr, "kx700: %s\n", mouse.lock.problem().c_str());
+        sink.show(mouse.lock.problem());
+        return;
+    }
+    sink.show("The mouse is in use by " + mouse.heldBy->describe() + ". Start kx700 again when it has finished.");
+}
+
+// Draws the started window's page into the file the command line named.
+int SaveScreenshot(QApplication& app, kx700::ui::CORV_ZOvizaDlg& window, const Args& args) {
+    const QStringList pages = {"main", "advanced", "macro", "led"};
+    const auto index = pages.indexOf(args.page);
+    if (index < 0) {
+        std::fprintf(stderr, "kx700: unknown page %s\n%s", qPrintable(args.page), kUsage);
+        return 2;
+    }
+    window.ChangePage(static_cast<kx700::ui::Page>(index));
+    window.show();
+    app.processEvents();
+    const bool saved = window.grab().save(args.screenshot);
+    if (!saved) std::fprintf(stderr, "kx700: cannot write %s\n", qPrintable(args.screenshot));
+    return saved ? 0 : 1;
+}
+
 }  // namespace
 
 class CORV_ZOvizaApp {
@@ -152,40 +177,32 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
 
     // One owner per mouse: a simulated mouse kept in a file is claimed before
     // the file is read; the real one once discovery has found its path.
-    kx700::MouseLock mouseLock;
-    auto claim = [&](const std::string& key) {
-        using namespace std::chrono_literals;
-        const kx700::MouseLock::Result r = mouseLock.acquire(key, kx700::kWindowProgram, 2s);
-        if (r == kx700::MouseLock::Result::Unsafe) {
-            std::fprintf(stderr, "kx700: %s\n", mouseLock.problem().c_str());
-            sink.show(mouseLock.problem());
-            return false;
-        }
-        if (r != kx700::MouseLock::Result::Held) return true;
-        sink.show("The mouse is in use by " + mouseLock.holder().describe() +
-                  ". Start kx700 again when it has finished.");
-        return false;
+    kx700::OpenedMouse mouse;
+    using namespace std::chrono_literals;
+    const kx700::Claimant windowClaim{std::string(kx700::kWindowProgram), 2s, 0ms};
+    bool refused = false;
+    auto sayRefused = [&](kx700::ClaimEnd end) {
+        refused = true;
+        SayRefused(mouse, end, sink);
     };
-
-    if (args.simState && !screenshot && !claim(kx700::MouseKeyForFile(*args.simState))) return 1;
-    kx700::device::Backend made;
-    if (kx700::Status s = kx700::device::MakeBackend({args.simulate || screenshot, args.simState}, made); !s.ok()) {
-        sink.show(s.message());
+    const kx700::OpenEnd opened =
+        kx700::OpenMouse(mouse, {args.simulate || screenshot, args.simState}, screenshot ? nullptr : &windowClaim);
+    if (opened.claim != kx700::ClaimEnd::Owned) {
+        sayRefused(opened.claim);
         return 1;
     }
-    const std::shared_ptr<kx700::device::SimulatedMouse> sim = made.sim;
-    kx700::device::HidBackend* const backend = made.backend.get();
+    if (!opened.made.ok()) {
+        sink.show(opened.made.message());
+        return 1;
+    }
 
     kx700::ui::StartOptions options;
     options.hideAtStart = !screenshot && kx700::ui::HideSwitch(commandLine);
     options.simPanel = args.simPanel && !screenshot;
     if (screenshot && !args.lang.isEmpty()) options.english = args.lang == "en";
     if (QScreen* screen = QGuiApplication::primaryScreen()) options.displayScale = screen->logicalDotsPerInchX() / 96.0;
-    bool refused = false;
-    if (!sim) {  // a simulated mouse was claimed with its state file
-        options.claim = [&](const std::string& devicePath) { return !(refused = !claim(devicePath)); };
-    }
-    kx700::ui::CORV_ZOvizaDlg window(*session, *backend, sink, options);
+    options.claim = kx700::ClaimFound(mouse, windowClaim, sayRefused);
+    kx700::ui::CORV_ZOvizaDlg window(*session, *mouse.backend, sink, options);
     messages.setOwner(&window);
     QObject::connect(&instance, &kx700::app::SingleInstance::showRequested, &window,
                      &kx700::ui::CORV_ZOvizaDlg::ShowAndRestore);
@@ -197,28 +214,11 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
         kx700::app::AnswerWriteRequest(window, *session, request, answer);
     });
 
-    if (screenshot) {
-        const QStringList pages = {"main", "advanced", "macro", "led"};
-        const auto index = pages.indexOf(args.page);
-        if (index < 0) {
-            std::fprintf(stderr, "kx700: unknown page %s\n%s", qPrintable(args.page), kUsage);
-            return 2;
-        }
-        window.ChangePage(static_cast<kx700::ui::Page>(index));
-        window.show();
-        app.processEvents();
-        const bool saved = window.grab().save(args.screenshot);
-        if (!saved) std::fprintf(stderr, "kx700: cannot write %s\n", qPrintable(args.screenshot));
-        return saved ? 0 : 1;
-    }
+    if (screenshot) return SaveScreenshot(app, window, args);
     const kx700::app::QuitSignals quitSignals([&window] { window.ExitProgram(); });
     window.show();
     result = app.exec();
-    if (sim && args.simState) {
-        if (kx700::Status s = kx700::device::SaveSimState(*args.simState, sim->snapshot()); !s.ok()) {
-            std::fprintf(stderr, "kx700: %s\n", s.message().c_str());
-        }
-    }
+    if (kx700::Status s = kx700::SaveMouse(mouse); !s.ok()) std::fprintf(stderr, "kx700: %s\n", s.message().c_str());
     return result;
 }
 

@@ -36,10 +36,7 @@ int CheckSettingsFile(const Options& o, unsigned needs) {
     const bool readsFile = (needs & (kNeedsSettings | kNeedsSettingsFile)) != 0;
     if (!readsFile && !((needs & kNeedsMouse) != 0 && NamedFolder(o))) return -1;
     kx700::Folders folders;
-    if (const kx700::Status st = kx700::FindFolders(o.dataDir, folders); !st.ok()) {
-        std::cerr << "kx700ctl: " << st.message() << "\n";
-        return kExitFailure;
-    }
+    if (!LocateFolders(o.dataDir, folders, &std::cerr)) return kExitFailure;
     const std::filesystem::path file = folders.settingsFile();
     const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
     const kx700::SettingsFileKind kind = kx700::InspectSettingsFile(file);
@@ -66,7 +63,7 @@ int CheckMacroFolder(const Options& o, const Verb& verb) {
     if ((verb.needs & kNeedsMacroFolder) == 0) return -1;
     if (!verb.repairsMacroFolder.empty() && o.args.size() == 1 && o.args[0] == verb.repairsMacroFolder) return -1;
     kx700::Folders folders;
-    if (!kx700::FindFolders(o.dataDir, folders).ok()) return -1;  // said by CheckSettingsFile
+    if (!LocateFolders(o.dataDir, folders, nullptr)) return -1;  // said by CheckSettingsFile
     const std::string self = o.dataDir ? "kx700ctl --data-dir " + o.dataDir->string() : std::string("kx700ctl");
     kx700::macro::MacroState m;
     m.folders = kx700::macro::MacroFolders::For(folders, kx700::ReadEnglishInterface(folders.settingsFile()));

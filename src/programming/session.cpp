@@ -96,8 +96,17 @@ void LoadSessionData(Session& s) {
     PublishHostView(s);
 }
 
-Connection StartSession(Session& s, device::HidBackend& backend, const MouseClaim& claim) {
-    LoadSessionData(s);
+Connection StartSession(Session& s, device::HidBackend& backend, const MouseClaim& claim, const StartSteps& steps) {
+    MessageSink& messages = steps.messages != nullptr ? *steps.messages : *s.messages;
+    LoadSettingsData(s, messages, steps.english);
+    if (steps.afterSettings) steps.afterSettings();
+    LoadMacroData(s, messages);
+    if (steps.beforeMouse && !steps.beforeMouse()) {
+        Connection stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
+    PublishHostView(s);
     return ConnectMouse(s, backend, claim);
 }
 

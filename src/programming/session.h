@@ -144,7 +144,8 @@ using MouseClaim = std::function<bool(const std::string& devicePath)>;
 
 struct Connection {
     device::Discovery found;
-    bool owned = true;  // false: `claim` refused, nothing was sent
+    bool owned = true;     // false: `claim` refused, nothing was sent
+    bool stopped = false;  // StartSteps::beforeMouse ended the start-up; the mouse was not looked for
 };
 
 // Finds the mouse and opens its collections; unless it is absent or closed
@@ -161,8 +162,19 @@ Connection ReconnectMouse(Session& s, device::HidBackend& backend, const MouseCl
 // Start-up without a window: the settings, the macro data, the host view.
 void LoadSessionData(Session& s);
 
-// kx700ctl's whole start-up; the window runs the same steps with its own
-// (fonts, skin, controls) in between.
-Connection StartSession(Session& s, device::HidBackend& backend, const MouseClaim& claim = {});
+// What a program does on its own between its data and its mouse. The window
+// sets up its faces after the settings (their language picks the skins) and
+// must end, before the mouse hears anything, when a layout file is missing.
+struct StartSteps {
+    std::optional<bool> english;          // this run's language; VER_SEL is left alone
+    MessageSink* messages = nullptr;      // null: the session's
+    std::function<void()> afterSettings;  // before the macro data is read
+    std::function<bool()> beforeMouse;    // false: stop before the mouse is looked for
+};
+
+// The one start-up of the window, kx700ctl and the tests: the settings, the
+// program's own steps, the macro data, the host view, then the mouse.
+Connection StartSession(Session& s, device::HidBackend& backend, const MouseClaim& claim = {},
+                        const StartSteps& steps = {});
 
 }  // namespace kx700

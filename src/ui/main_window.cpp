@@ -60,6 +60,21 @@ void OfferFactorySettings(Session& s, MessageSink& messages) {
     if (messages.confirm(question, "Yes / 是", "No / 否")) programming::RestoreFactorySettingsFile(s, messages);
 }
 
+// What the window says when the mouse it found cannot be worked with; empty
+// when it can.
+std::string CannotStartText(const device::Discovery& found, bool english) {
+    if (found.result == device::DiscoveryResult::NotFound) {
+        return english ? std::string("Please plug-in【") + kWindowTitle + "】USB Mouse"
+                       : std::string("请插入【") + kWindowTitle + "】USB鼠标";
+    }
+    if (found.result != device::DiscoveryResult::NoAccess) return {};
+    // Running on with a mouse we may not talk to would look like success.
+    // The words stay as they are; the hint follows on a line of its own.
+    const char* hint = english ? "Run 'kx700ctl doctor' to see why and the command that fixes it."
+                               : "运行 kx700ctl doctor 查看原因和修复命令。";
+    return std::string(device::DescribeDiscovery(found.result)) + ": " + found.detail + "\n" + hint;
+}
+
 }  // namespace
 
 bool HideSwitch(const std::string& commandLine) {
@@ -197,53 +212,43 @@ void CORV_ZOvizaDlg::loadSkins() {
 
 bool CORV_ZOvizaDlg::OnInitDialog() {
     Session& s = session_;
-    LoadSettingsData(s, messages_, options_.english);
-    if (s.settingsFileKind == SettingsFileKind::NoSettings) OfferFactorySettings(s, messages_);
-    links_ = ReadWebLinks(s.folders.webLinksFile());
-    fonts_ = MakeFonts(s.englishInterface, options_.displayScale);
-    setFont(fonts_.label);
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
-    loadSkins();
-    SetProfileKeyNames(skin_, s.profileNames);
-    {
+    StartSteps steps;
+    steps.english = options_.english;
+    steps.messages = &messages_;
+    steps.afterSettings = [this, &s] {
+        if (s.settingsFileKind == SettingsFileKind::NoSettings) OfferFactorySettings(s, messages_);
+        links_ = ReadWebLinks(s.folders.webLinksFile());
+        fonts_ = MakeFonts(s.englishInterface, options_.displayScale);
+        setFont(fonts_.label);
+        setWindowTitle(QString::fromUtf8(kWindowTitle));
+        loadSkins();
+        SetProfileKeyNames(skin_, s.profileNames);
         SkinReadState state;
         LoadWarningSkin(skin_, SkinFilesFor(s.folders.skinsFolder(), s.englishInterface), messages_, state);
         if (state.endProgram) endProgram_ = true;
-    }
-    buildRegions();
-    LoadMacroData(s, messages_);
-    readWindowOptions();
-    refreshTrayMenu();
-
-    if (endProgram_) {
+        buildRegions();
+    };
+    steps.beforeMouse = [this] {
+        readWindowOptions();
+        refreshTrayMenu();
+        return !endProgram_;
+    };
+    const Connection connection = StartSession(s, backend_, options_.claim, steps);
+    if (connection.stopped) {
         ExitProgram();
         return false;
     }
-    const Connection connection = ConnectMouse(s, backend_, options_.claim);
-    const device::Discovery& found = connection.found;
     if (!connection.owned) {
         // Another program owns the mouse (it has been said): end without the
         // exit notice, which is that program's to send.
         DeviceRemoved();
         return false;
     }
-    if (found.result == device::DiscoveryResult::NotFound) {
-        const std::string text = s.englishInterface ? std::string("Please plug-in【") + kWindowTitle + "】USB Mouse"
-                                                    : std::string("请插入【") + kWindowTitle + "】USB鼠标";
+    if (const std::string text = CannotStartText(connection.found, s.englishInterface); !text.empty()) {
         messages_.show(text);
         ExitProgram();
         return false;
     }
-    if (found.result == device::DiscoveryResult::NoAccess) {
-        // Running on with a mouse we may not talk to would look like success.
-        // The words stay as they are; the hint follows on a line of its own.
-        const char* hint = s.englishInterface ? "Run 'kx700ctl doctor' to see why and the command that fixes it."
-                                              : "运行 kx700ctl doctor 查看原因和修复命令。";
-        messages_.show(std::string(device::DescribeDiscovery(found.result)) + ": " + found.detail + "\n" + hint);
-        ExitProgram();
-        return false;
-    }
-    PublishHostView(s);
     // The threads start once the collections are open, so that the reader
     // never sees the link while discovery fills it in.
     presence_ = new MousePresence(s, backend_, options_.claim, *this, this);

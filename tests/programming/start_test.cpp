@@ -67,6 +67,59 @@ TEST(StartSession, AMouseOwnedElsewhereIsNotSpokenTo) {
     EXPECT_FALSE(asked);
 }
 
+// The window's own start-up runs inside the shared one: its faces between the
+// settings and the macro data, and a missing layout file ends the start-up
+// before the mouse hears anything.
+TEST(StartSession, TheProgramsStepsRunBetweenTheDataAndTheMouseAndMayStopIt) {
+    testing::SessionFixture prepared;
+    const bool fileSaysEnglish = ReadEnglishInterface(prepared.config());
+    const std::string config = testing::ReadBytes(prepared.config());
+    fs::remove(macro::MacroFolders::For(prepared.s().folders, !fileSaysEnglish).groupListFile());
+
+    auto mouse = std::make_shared<device::SimulatedMouse>(device::SimulatedMouseState{});
+    device::SimulatedBackend backend(mouse);
+    Session s;
+    RecordingMessageSink sessionMessages, windowMessages;
+    s.folders = prepared.s().folders;
+    s.messages = &sessionMessages;
+    std::vector<std::string> seen;
+    StartSteps steps;
+    steps.english = !fileSaysEnglish;
+    steps.messages = &windowMessages;
+    steps.afterSettings = [&] {
+        seen.push_back("after settings");
+        EXPECT_TRUE(s.settingsLoaded);
+        EXPECT_EQ(s.englishInterface, !fileSaysEnglish) << "this run's language";
+        EXPECT_TRUE(windowMessages.messages().empty()) << "the macro data is read after the program's steps";
+    };
+    steps.beforeMouse = [&] {
+        seen.push_back("before mouse");
+        EXPECT_EQ(windowMessages.messages(), std::vector<std::string>{"Can't find the file."});
+        return false;
+    };
+    bool asked = false;
+    const Connection c = StartSession(
+        s, backend, [&](const std::string&) { return asked = true; }, steps);
+    EXPECT_EQ(seen, (std::vector<std::string>{"after settings", "before mouse"}));
+    EXPECT_TRUE(c.stopped);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(s.link.devicePresent) << "the mouse was not looked for";
+    EXPECT_TRUE(mouse->log().empty());
+    EXPECT_TRUE(sessionMessages.messages().empty()) << "every message went to the program's sink";
+    EXPECT_EQ(testing::ReadBytes(prepared.config()), config) << "VER_SEL is left alone";
+
+    // Steps that let it go on: the mouse is found and asked as without them.
+    Session on;
+    on.folders = s.folders;
+    on.messages = &sessionMessages;
+    steps.afterSettings = {};
+    steps.beforeMouse = [] { return true; };
+    const Connection found = StartSession(on, backend, {}, steps);
+    EXPECT_FALSE(found.stopped);
+    EXPECT_EQ(found.found.result, device::DiscoveryResult::Ready);
+    EXPECT_FALSE(mouse->log().empty()) << "the status was read";
+}
+
 // Installed: the shipped data folder is only read; the user folder, filled
 // at the first start, takes every write, and a reset reads the shipped factory
 // settings.
