@@ -71,7 +71,7 @@ struct Started {
 // answers with its messages and the result.
 int ApplyThroughWindow(std::ostream& out, std::ostream& err) {
     using namespace std::chrono_literals;
-    const auto socket = InstanceSocketPath("Q7N3_ZOvizaApp-" + InstanceUserName());
+    const auto socket = WindowInstanceSocket();
     const std::optional<std::string> answer = SendInstanceRequest(socket, "apply", 120s);
     if (!answer) {
         err << "kx700ctl: kx700 is using the mouse but did not answer the request to apply\n";

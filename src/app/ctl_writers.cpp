@@ -1,9 +1,8 @@
 #include "app/ctl_writers.h"
 
-#include <sstream>
-
 #include "app/ctl_device.h"
 #include "platform/folder_swap.h"
+#include "platform/instance_messages.h"
 
 namespace kx700::ctl {
 namespace fs = std::filesystem;
@@ -27,7 +26,7 @@ int HandToWindow(const Options& o, const Folders& folders, InstanceRequest reque
     if (ec) request.folder = fs::absolute(folders.userFolder);
     const std::optional<LockHolder> holder = WindowHoldingMouse(o);
     const std::string line = FormatInstanceRequest(request);
-    const fs::path socket = InstanceSocketPath("Q7N3_ZOvizaApp-" + InstanceUserName());
+    const fs::path socket = WindowInstanceSocket();
     bool reached = false;
     const std::optional<std::string> answer =
         line.empty() ? std::nullopt : SendInstanceRequest(socket, line, 30s, &reached);
@@ -46,21 +45,17 @@ int HandToWindow(const Options& o, const Folders& folders, InstanceRequest reque
         err << "kx700ctl: kx700 is running but did not answer in time; its window shows whether the change was made\n";
         return kExitFailure;
     }
-    if (*answer == "elsewhere\n") return -1;  // it keeps another user folder
-    std::istringstream lines(*answer);
-    std::string l;
-    while (std::getline(lines, l)) {
-        if (l.rfind("message ", 0) == 0) err << "kx700ctl: " << l.substr(8) << "\n";
-        if (l.rfind("result ", 0) == 0 && l.size() >= 8) {
-            const int code = l[7] == '0' ? kExitOk : l[7] == '2' ? kExitUsage : kExitFailure;
-            const std::string summary = l.size() > 9 ? l.substr(9) : std::string();
-            if (code == kExitOk && !summary.empty()) out << summary << "\n";
-            if (code != kExitOk) err << "kx700ctl: " << summary << "\n";
-            return code;
-        }
+    if (*answer == kElsewhereAnswer) return -1;  // it keeps another user folder
+    const ApplyAnswer read = ParseApplyAnswer(*answer);
+    for (const std::string& m : read.messages) err << "kx700ctl: " << m << "\n";
+    if (!read.complete) {
+        err << "kx700ctl: kx700 is running but gave no result; see its window for what was changed\n";
+        return kExitFailure;
     }
-    err << "kx700ctl: kx700 is running but gave no result; see its window for what was changed\n";
-    return kExitFailure;
+    const int code = read.code == kAnswerOk ? kExitOk : read.code == kAnswerRefused ? kExitUsage : kExitFailure;
+    if (code == kExitOk && !read.summary.empty()) out << read.summary << "\n";
+    if (code != kExitOk) err << "kx700ctl: " << read.summary << "\n";
+    return code;
 }
 
 }  // namespace kx700::ctl

@@ -16,6 +16,7 @@
 #include "platform/autostart.h"
 #include "platform/folder_lock.h"
 #include "platform/folder_swap.h"
+#include "platform/instance_messages.h"
 #include "platform/mouse_lock.h"
 #include "platform/system_mouse.h"
 #include "programming/open_mouse.h"
@@ -153,7 +154,8 @@ int CORV_ZOvizaApp::run(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 
-    kx700::app::SingleInstance instance(QStringLiteral("Q7N3_ZOvizaApp"));
+    kx700::app::SingleInstance instance(QString::fromLatin1(kx700::kWindowInstanceName.data(),
+                                                            static_cast<qsizetype>(kx700::kWindowInstanceName.size())));
     if (!screenshot && !instance.acquire()) return 0;  // the first copy shows its window
 
     auto session = std::make_unique<kx700::Session>();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/instance_channel.h"
+#include "platform/instance_messages.h"
 #include "platform/mouse_lock.h"
 
 namespace kx700::app {
@@ -104,12 +105,12 @@ void SingleInstance::serve(QLocalSocket* client) {
             if (applyHandler_) {
                 applyHandler_(reply);
             } else {
-                reply("result 1 the window cannot apply\n");
+                reply(FormatAnswerResult(kAnswerFailed, "the window cannot apply"));
             }
         } else if (writeHandler_) {
             writeHandler_(*request, reply);
         } else {
-            reply("result 1 the window cannot take this change yet; nothing was changed\n");
+            reply(FormatAnswerResult(kAnswerFailed, "the window cannot take this change yet; nothing was changed"));
         }
     };
     connect(client, &QLocalSocket::readyRead, client, handle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "device/wire_format.h"
 #include "settings/mouse_settings.h"
 
 namespace kx700::device {
@@ -57,7 +58,7 @@ std::optional<InputEvent> DecodeInputReport(std::span<const std::uint8_t> report
     } else if (event < EVT_BUTTON_BASE) {
         out.kind = InputEventKind::CorrectionRepeat;
     } else {
-        const int code = event - EVT_BUTTON_BASE;
+        const int code = wire::DecodeButtonEvent(event);
         const int button = ButtonOfHardwareCode(code);
         if (button < 0) return std::nullopt;  // 0xF0 itself, and codes without a button
         out.kind = InputEventKind::Button;
@@ -65,7 +66,7 @@ std::optional<InputEvent> DecodeInputReport(std::span<const std::uint8_t> report
         out.button = button;
         out.state = state;
         out.released = state == kButtonReleased;
-        if (state & kLevelFlag) out.dpiLevel = state & kLevelMask;
+        if (wire::HasLevel(state)) out.dpiLevel = wire::DecodeLevelState(state);
     }
     return out;
 }

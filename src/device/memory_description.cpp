@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/memory_map.h"
+#include "device/wire_format.h"
 #include "settings/mouse_settings.h"
 
 namespace kx700::device {
@@ -43,25 +44,25 @@ std::string FunctionName(unsigned code, bool english) {
         const char* cn;
     };
     static constexpr Name kNames[] = {
-        {0x00, "nothing", "无"},
-        {0x01, "left click", "左键"},
-        {0x02, "right click", "右键"},
-        {0x03, "middle click", "中键"},
-        {0x04, "forward", "前进"},
-        {0x05, "back", "后退"},
-        {0x06, "CPI cycle", "DPI循环"},
-        {0x07, "double click", "双击"},
-        {0x08, "scroll up", "滚轮向上"},
-        {0x09, "scroll down", "滚轮向下"},
-        {0x0B, "CPI up", "DPI加"},
-        {0x0C, "CPI down", "DPI减"},
-        {0x0D, "macro", "宏"},
-        {0x0E, "macro, until pressed again", "宏，再按停止"},
-        {0x0F, "multimedia key", "多媒体键"},
-        {0x15, "rapid fire", "连发"},
-        {0x17, "profile key 1", "配置键 1"},
-        {0x19, "profile key 2", "配置键 2"},
-        {0x1A, "profile key 3", "配置键 3"},
+        {wire::kCodeNothing, "nothing", "无"},
+        {wire::kCodeLeftClick, "left click", "左键"},
+        {wire::kCodeRightClick, "right click", "右键"},
+        {wire::kCodeMiddleClick, "middle click", "中键"},
+        {wire::kCodeForward, "forward", "前进"},
+        {wire::kCodeBack, "back", "后退"},
+        {wire::kCodeCpiCycle, "CPI cycle", "DPI循环"},
+        {wire::kCodeDoubleClick, "double click", "双击"},
+        {wire::kCodeScrollUp, "scroll up", "滚轮向上"},
+        {wire::kCodeScrollDown, "scroll down", "滚轮向下"},
+        {wire::kCodeCpiUp, "CPI up", "DPI加"},
+        {wire::kCodeCpiDown, "CPI down", "DPI减"},
+        {wire::kCodeMacro, "macro", "宏"},
+        {wire::kCodeMacroMode2, "macro, until pressed again", "宏，再按停止"},
+        {wire::kCodeConsumer, "multimedia key", "多媒体键"},
+        {wire::kCodeRapidFire, "rapid fire", "连发"},
+        {wire::kCodeProfileKey1, "profile key 1", "配置键 1"},
+        {wire::kCodeProfileKey2, "profile key 2", "配置键 2"},
+        {wire::kCodeProfileKey3, "profile key 3", "配置键 3"},
     };
     for (const Name& n : kNames)
         if (n.code == code) return english ? n.en : n.cn;
@@ -168,43 +169,35 @@ constexpr Words kChinese{"鼠标内存为空：从未写入过\n",
                          "宏块数：",
                          " 个事件，开头"};
 
-struct Descriptor {
-    unsigned blockAddress;
-    unsigned events;
-    unsigned consumerUsage;
-    bool mode1;
-    bool mode2;
-};
-
-Descriptor DescriptorAt(const Image& m, int profile, int position) {
-    const unsigned d = mem::DescriptorAddress(profile, position);
-    const unsigned eventsLow = m.at(d + mem::kDescEventsLow), blockHigh = m.at(d + mem::kDescBlockHigh);
-    return {m.at(d + mem::kDescBlockLow) | (blockHigh & mem::kDescSixBits) << 8,
-            (eventsLow & 0x7Fu) | (m.at(d + mem::kDescEventsHigh) & mem::kDescSixBits) << 7,
-            m.word(d + mem::kDescConsumerUsage), (blockHigh & mem::kDescRunMode1) != 0,
-            (eventsLow & mem::kDescRunMode2) != 0};
+wire::Descriptor DescriptorAt(const Image& m, int profile, int position) {
+    const unsigned at = mem::DescriptorAddress(profile, position);
+    wire::DescriptorBytes bytes{};
+    for (unsigned i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(m.at(at + i));
+    return wire::DecodeDescriptor(bytes);
 }
 
 void SummariseProfiles(const Image& m, MemorySummary& out) {
     for (int p = 0; p < kProfileSlots; ++p) {
         for (int b = 0; b < kButtons; ++b) {
             const int position = MemorySlotOfButton(b);
-            const unsigned byte = m.at(mem::ButtonByteAddress(p, position));
+            const wire::ButtonByte byte = wire::DecodeButtonByte(m.at(mem::ButtonByteAddress(p, position)));
             MemorySummary::Button& x = out.profiles[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)];
             x.button = b;
             x.code = position + 1;
-            x.functionCode = byte & mem::kButtonCodeMask;
+            x.functionCode = byte.code;
             x.function = FunctionName(x.functionCode, true);
-            x.reaction = (byte & mem::kReactionOn) != 0;
-            x.reactionType = byte >> mem::kReactionTypeShift;
-            if (x.functionCode == 0x0D || x.functionCode == 0x0E || x.functionCode == 0x0F) {
-                const Descriptor d = DescriptorAt(m, p, position);
-                if (x.functionCode == 0x0F) {
+            x.reaction = byte.reaction;
+            x.reactionType = byte.reactionType;
+            if (wire::HasDescriptor(x.functionCode)) {
+                const wire::Descriptor d = DescriptorAt(m, p, position);
+                if (!wire::HasBlock(x.functionCode)) {
                     x.consumerUsage = d.consumerUsage;
                 } else {
-                    x.block = MemorySummary::Block{d.blockAddress, d.events, RunModeName(d.mode1, d.mode2, true),
-                                                   d.mode1, d.mode2};
-                    out.blocks[d.blockAddress] = d.events;
+                    const auto address = static_cast<unsigned>(d.blockAddress);
+                    const auto events = static_cast<unsigned>(d.events);
+                    x.block = MemorySummary::Block{address, events, RunModeName(d.runMode1, d.runMode2, true),
+                                                   d.runMode1, d.runMode2};
+                    out.blocks[address] = events;
                 }
             }
         }
@@ -212,30 +205,29 @@ void SummariseProfiles(const Image& m, MemorySummary& out) {
 }
 
 void SummariseShared(const Image& m, MemorySummary& out) {
-    const unsigned current = (m.at(mem::kCpiLevel) - mem::kCpiLevelBias) & 7;
+    const unsigned current = wire::DecodeCpiLevel(m.at(mem::kCpiLevel));
     const unsigned colours = m.at(mem::kCycleColours);
     for (unsigned i = 0; i < mem::kCpiLevels; ++i) {
         MemorySummary::Level& l = out.levels[i];
-        const unsigned codes = m.at(mem::kCpiCodes + i / 2);
-        l.cpi = CpiOfCode(i % 2 == 0 ? codes >> 4 : codes & 0x0F);
-        l.enabled = ((m.at(mem::kCpiEnableMask) >> i) & 1) != 0;
+        l.cpi = CpiOfCode(wire::DecodeCpiCode(m.at(mem::kCpiCodes + i / 2), i));
+        l.enabled = wire::DecodeCpiEnabled(m.at(mem::kCpiEnableMask), i);
         l.current = i == current;
         const unsigned base = mem::kCpiColours + mem::kColourBytes * i;
         l.colour = {m.at(base), m.at(base + 1), m.at(base + 2)};
-        l.cycle = ((colours >> (2 * i)) & 1) != 0;
+        l.cycle = wire::DecodeCycleColour(colours, i);
     }
     out.rapidFireMs = m.word(mem::kFireInterval) * mem::kFireIntervalUnitMs;
     out.reportIntervalCode = m.at(mem::kReportInterval);
-    const unsigned led = m.at(mem::kLightingMode);
-    const unsigned feature = m.at(mem::kLightingFeature);
-    out.lightingMode = led >> 4;
-    out.buttonResponse = (led & 8) != 0;
-    out.lightingSpeed = led & 7;
-    out.brightness = (m.at(mem::kBrightness) >> 4) & 7;
-    out.direction = (feature >> 4) & 3;
-    out.symmetric = ((feature >> 6) & 1) != 0;
-    out.userColours = (colours & 0x80) != 0;
-    out.deviceNibble = feature & 0x0F;
+    const wire::LightingMode led = wire::DecodeLightingMode(m.at(mem::kLightingMode));
+    const wire::LightingFeature feature = wire::DecodeLightingFeature(m.at(mem::kLightingFeature));
+    out.lightingMode = led.modeRegister;
+    out.buttonResponse = led.aux;
+    out.lightingSpeed = led.speed;
+    out.brightness = wire::DecodeBrightness(m.at(mem::kBrightness));
+    out.direction = feature.direction;
+    out.symmetric = feature.symmetric;
+    out.userColours = wire::DecodeUserColours(colours);
+    out.deviceNibble = feature.deviceNibble;
 }
 
 void DescribeProfiles(std::ostream& out, const MemorySummary& s, const Words& w, bool english) {
@@ -278,7 +270,7 @@ MemorySummary SummariseMemory(std::span<const std::uint8_t> memory) {
     MemorySummary s;
     s.blank = std::all_of(memory.begin(), memory.end(), [](std::uint8_t b) { return b == 0; });
     const Image m(memory);
-    s.activeProfile = static_cast<int>((m.at(mem::kActiveProfile) >> mem::kActiveProfileShift) & 3);
+    s.activeProfile = wire::DecodeActiveProfile(m.at(mem::kActiveProfile));
     SummariseProfiles(m, s);
     SummariseShared(m, s);
     for (const auto& [address, events] : s.blocks) {

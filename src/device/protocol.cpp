@@ -165,7 +165,7 @@ Status SendDpiState(DeviceLink& link, int level, std::uint8_t enabledMask, Repor
     Transaction t(link, tally);
     if (!t.canSend()) return NoMouse();
     (void)t.send({kFeatureReportId, CMD_DPI_STATE, l, static_cast<std::uint8_t>(l + kDpiLevelTag),
-                  static_cast<std::uint8_t>(enabledMask & 0x0F), 0, 0, 0},
+                  static_cast<std::uint8_t>(enabledMask & wire::kCpiEnableBits), 0, 0, 0},
                  kPauseAfterDpiState);
     return t.result();
 }

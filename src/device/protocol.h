@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "device/wire_format.h"
 #include "platform/status.h"
 
 namespace kx700::device {
@@ -23,9 +24,9 @@ struct DeviceStatus {
     std::uint8_t byte6 = 0;
     std::uint8_t byte7 = 0;
 
-    int memoryBankBit() const { return (byte6 >> 1) & 1; }
-    int currentProfile() const { return (byte6 >> 2) & 3; }
-    int deviceNibble() const { return byte7 & 0x0F; }
+    int memoryBankBit() const { return wire::DecodeStatusBank(byte6); }
+    int currentProfile() const { return wire::DecodeStatusProfile(byte6); }
+    int deviceNibble() const { return wire::DecodeStatusNibble(byte7); }
 };
 
 // What the mouse made of the reports of a longer run (an apply): a report it

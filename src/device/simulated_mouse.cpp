@@ -230,7 +230,7 @@ void SimulatedMouse::onMemoryCommand(std::span<const std::uint8_t> r, Clock::tim
             // A mouse uses the profile it is told: the tagged byte an apply
             // writes decides the profile its status reply then reports.
             const std::uint8_t told = state_.memory[mem::kActiveProfile];
-            if ((told & 0x1Fu) == mem::kActiveProfileTag) setStatusProfile(told >> mem::kActiveProfileShift);
+            if (wire::IsActiveProfileTagged(told)) setStatusProfile(wire::DecodeActiveProfile(told));
             quietUntil_ = at + kPauseAfterFinish;
             return;
         }
@@ -318,7 +318,8 @@ std::vector<SimLogEntry> SimulatedMouse::logTail(std::size_t count) const {
 
 SimulatedMouse::StatusBits SimulatedMouse::statusBits() const {
     std::lock_guard lock(mutex_);
-    return {(state_.statusByte6 >> 1) & 1, (state_.statusByte6 >> 2) & 3, state_.statusByte7 & 0x0F};
+    return {wire::DecodeStatusBank(state_.statusByte6), wire::DecodeStatusProfile(state_.statusByte6),
+            wire::DecodeStatusNibble(state_.statusByte7)};
 }
 
 SimulatedMouseState SimulatedMouse::snapshot() const {

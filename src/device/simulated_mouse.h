@@ -20,6 +20,7 @@
 #include "device/device_link.h"
 #include "device/hid_backend.h"
 #include "device/memory_map.h"
+#include "device/wire_format.h"
 
 namespace kx700::device {
 
@@ -168,10 +169,7 @@ private:
     void queueInput(std::uint8_t event, std::uint8_t state);
     void disconnectNow();
     // The status reply's byte 6 with its profile bits (2-3) set; mutex_ held.
-    void setStatusProfile(int profile) {
-        state_.statusByte6 =
-            static_cast<std::uint8_t>((state_.statusByte6 & ~0x0Cu) | static_cast<unsigned>(profile & 3) << 2);
-    }
+    void setStatusProfile(int profile) { state_.statusByte6 = wire::WithStatusProfile(state_.statusByte6, profile); }
     SimFaultKnobs knobs() const;  // with mutex_ held
     Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
 

@@ -6,9 +6,7 @@
 namespace kx700::device {
 namespace {
 
-std::uint8_t ButtonEvent(int code) { return static_cast<std::uint8_t>(EVT_BUTTON_BASE + (code & 0x0F)); }
-
-// Any state other than 0x80 is a press; the firmware sends 1.
+// Any state other than kButtonReleased is a press; the firmware sends 1.
 constexpr std::uint8_t kPressed = 0x01;
 
 }  // namespace
@@ -26,12 +24,12 @@ void SimulatedMouse::queueInput(std::uint8_t event, std::uint8_t state) {
     inputArrived_.notify_all();
 }
 
-void SimulatedMouse::pressButton(int code) { queueInput(ButtonEvent(code), kPressed); }
+void SimulatedMouse::pressButton(int code) { queueInput(wire::EncodeButtonEvent(code), kPressed); }
 
-void SimulatedMouse::releaseButton(int code) { queueInput(ButtonEvent(code), kButtonReleased); }
+void SimulatedMouse::releaseButton(int code) { queueInput(wire::EncodeButtonEvent(code), kButtonReleased); }
 
 void SimulatedMouse::reportCpiLevel(int code, int level) {
-    queueInput(ButtonEvent(code), static_cast<std::uint8_t>(kLevelFlag | (level & kLevelMask)));
+    queueInput(wire::EncodeButtonEvent(code), wire::EncodeLevelState(level));
 }
 
 void SimulatedMouse::switchProfile(int profile) {
@@ -55,9 +53,8 @@ void SimulatedMouse::sendRawInputReport(std::span<const std::uint8_t> report) {
 
 void SimulatedMouse::setStatus(int bank, int profile, int nibble) {
     std::lock_guard lock(mutex_);
-    state_.statusByte6 = static_cast<std::uint8_t>(
-        (state_.statusByte6 & ~0x0Eu) | static_cast<unsigned>(bank & 1) << 1 | static_cast<unsigned>(profile & 3) << 2);
-    state_.statusByte7 = static_cast<std::uint8_t>((state_.statusByte7 & 0xF0u) | static_cast<unsigned>(nibble & 0x0F));
+    state_.statusByte6 = wire::WithStatusProfile(wire::WithStatusBank(state_.statusByte6, bank), profile);
+    state_.statusByte7 = wire::WithStatusNibble(state_.statusByte7, nibble);
 }
 
 void SimulatedMouse::dropFeatureReports(int count) {

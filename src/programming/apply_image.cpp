@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/memory_map.h"
+#include "device/wire_format.h"
 #include "macro/files.h"
 #include "macro/upload.h"
 #include "platform/profile.h"
@@ -15,6 +16,7 @@ namespace kx700::programming {
 namespace {
 
 namespace mem = device::mem;
+namespace wire = device::wire;
 using macro::MacroRef;
 
 static_assert(macro::kLedAddressLimit == mem::kMemorySize, "LED step tables must stay inside the mouse's memory");
@@ -134,9 +136,7 @@ std::uint8_t ButtonByte(const MouseSettings& st, const ApplyState& a, int p, int
     if (k >= kMemorySlots) return 0;
     const auto pi = static_cast<std::size_t>(p);
     const auto ki = static_cast<std::size_t>(k);
-    return Byte(std::int64_t{a.deviceCode[pi][ki]} +
-                std::int64_t{mem::kReactionOn} * std::int64_t{st.reactEnable[pi][ki]} +
-                (std::int64_t{1} << mem::kReactionTypeShift) * std::int64_t{st.reactType[pi][ki]});
+    return wire::EncodeButtonByte(a.deviceCode[pi][ki], st.reactEnable[pi][ki], st.reactType[pi][ki]);
 }
 
 std::uint8_t LightingByte(const MouseSettings& st, ApplyState& a) {
@@ -151,31 +151,28 @@ std::uint8_t LightingByte(const MouseSettings& st, ApplyState& a) {
         a.ledAuxBit = 0;
         speed = 7;
     }
-    return Byte(a.ledModeRegister * 16 + a.ledAuxBit * 8 + (speed & 7));
+    return wire::EncodeLightingMode(a.ledModeRegister, a.ledAuxBit, speed);
 }
 
 std::array<std::uint8_t, mem::kFixedAreaSize> FixedImage(const ImageInputs& in, const MouseSettings& st,
                                                          ApplyState& a) {
     std::array<std::uint8_t, mem::kFixedAreaSize> m{};
-    m[mem::kActiveProfile] = Byte(((in.currentProfile & 3) << mem::kActiveProfileShift) + mem::kActiveProfileTag);
+    m[mem::kActiveProfile] = wire::EncodeActiveProfile(in.currentProfile);
     for (int p = 0; p < kProfileSlots; ++p) {
         for (int k = 0; k < mem::kButtonBytePositions; ++k) m[mem::ButtonByteAddress(p, k)] = ButtonByte(st, a, p, k);
     }
     for (const mem::FixedByte& f : mem::kFixedBytes) m[f.address] = f.value;
     m[mem::kWheelStatus] = Byte(st.wheelStatus);
     for (std::size_t i = 0; i < mem::kCpiLevels / 2; ++i) {
-        m[mem::kCpiCodes + i] = Byte(CpiCode(st.dpiStep[2 * i]) << 4 | CpiCode(st.dpiStep[2 * i + 1]));
+        m[mem::kCpiCodes + i] = wire::EncodeCpiCodePair(CpiCode(st.dpiStep[2 * i]), CpiCode(st.dpiStep[2 * i + 1]));
     }
-    m[mem::kCpiLevel] = Byte(mem::kCpiLevelBias + (st.dpiLevel & 7));
-    for (unsigned i = 0; i < mem::kCpiLevels; ++i) {
-        m[mem::kCpiEnableMask] = Byte(m[mem::kCpiEnableMask] | (st.dpiLevelEnabled[i] ? 1u << i : 0u));
-    }
+    m[mem::kCpiLevel] = wire::EncodeCpiLevel(st.dpiLevel);
+    m[mem::kCpiEnableMask] = wire::EncodeCpiEnabled(st.dpiLevelEnabled);
     const int fire = st.fireInterval / mem::kFireIntervalUnitMs;
     m[mem::kFireInterval] = Byte(fire);
     m[mem::kFireInterval + 1] = Byte(fire >> 8);
     m[mem::kLightingMode] = LightingByte(st, a);
-    m[mem::kCycleColours] = Byte(st.cycleColourEnable[0] + 4 * st.cycleColourEnable[1] + 16 * st.cycleColourEnable[2] +
-                                 64 * st.cycleColourEnable[3] + 128 * st.userColourEnable);
+    m[mem::kCycleColours] = wire::EncodeCycleColours(st.cycleColourEnable, st.userColourEnable);
     m[mem::kReportInterval] = st.reportIntervalCode;
     for (std::size_t i = 0; i < mem::kCpiLevels; ++i) {
         const std::size_t at = mem::kCpiColours + mem::kColourBytes * i;
@@ -183,8 +180,8 @@ std::array<std::uint8_t, mem::kFixedAreaSize> FixedImage(const ImageInputs& in, 
         m[at + 1] = Byte(st.dpiColour[i].g);
         m[at + 2] = Byte(st.dpiColour[i].b);
     }
-    m[mem::kLightingFeature] = Byte(((st.ledSymmetry & 1) << 6) + ((st.ledDirection & 3) << 4) + in.deviceNibble);
-    m[mem::kBrightness] = Byte((st.ledBrightness & 7) << 4);
+    m[mem::kLightingFeature] = wire::EncodeLightingFeature(st.ledSymmetry, st.ledDirection, in.deviceNibble);
+    m[mem::kBrightness] = wire::EncodeBrightness(st.ledBrightness);
     return m;
 }
 
@@ -192,23 +189,12 @@ std::vector<std::uint8_t> Descriptor(const ImageInputs& in, std::int32_t v, cons
                                      std::int32_t address) {
     // Only the positions with a button byte carry the run flags.
     const bool flags = named.isMacro && n < mem::kButtonBytePositions;
-    const int run = named.modeByte & 3;
-    const bool r1 = flags && run == 1, r2 = flags && run == 2;
-    const bool b2 = flags && run != 1 && run != 2 && (named.modeByte & 4);
-    const bool b3 = flags && (r1 || r2) && (named.modeByte & 8);
-    const int events = named.isMacro ? named.record.eventCount : 0;
-    const std::uint16_t consumer = ConsumerUsageOf(MacroRef::LowByte(v) - 22);
-    std::vector<std::uint8_t> d(mem::kDescriptorSize, 0);
-    d[mem::kDescPollInterval] = Byte(in.settings.pollIntervalMs - 1);
-    d[mem::kDescEventsLow] = Byte((events & 0x7F) + (r2 ? mem::kDescRunMode2 : 0));
-    d[mem::kDescKeyUsage] = KeyUsageOf(MacroRef::LowByte(v) - 70);
-    d[mem::kDescConsumerUsage] = Byte(consumer);
-    d[mem::kDescConsumerUsage + 1] = Byte(consumer >> 8);
-    d[mem::kDescBlockLow] = Byte(address);
-    d[mem::kDescBlockHigh] =
-        Byte(((address >> 8) & mem::kDescSixBits) + (b2 ? mem::kDescFlag : 0) + (r1 ? mem::kDescRunMode1 : 0));
-    d[mem::kDescEventsHigh] = Byte(((events >> 7) & mem::kDescSixBits) + (b3 ? mem::kDescFlag : 0));
-    return d;
+    const wire::RunFlags run = flags ? wire::RunFlagsOf(named.modeByte) : wire::RunFlags{};
+    const wire::DescriptorBytes d =
+        wire::EncodeDescriptor({in.settings.pollIntervalMs, named.isMacro ? named.record.eventCount : 0,
+                                KeyUsageOf(MacroRef::LowByte(v) - 70), ConsumerUsageOf(MacroRef::LowByte(v) - 22),
+                                address, run.runMode1, run.runMode2, run.blockFlag, run.eventsFlag});
+    return {d.begin(), d.end()};
 }
 
 }  // namespace
@@ -267,7 +253,7 @@ BuiltImage BuildDeviceImage(const ImageInputs& in) {
             const auto pi = static_cast<std::size_t>(p);
             const auto ni = static_cast<std::size_t>(n);
             const std::uint8_t code = n < kMemorySlots ? a.deviceCode[pi][ni] : 0;
-            if (code != kCodeMacro && code != kCodeMacroMode2 && code != kCodeConsumer) continue;
+            if (!wire::HasDescriptor(code)) continue;
             const std::int32_t v = a.slotAssign[pi][ni];
             const Named none;
             const Named& use = MacroRef::IsMacro(v) ? macros(v) : none;

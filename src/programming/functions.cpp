@@ -38,13 +38,13 @@ std::uint8_t DeviceCodeOf(std::int32_t v, std::uint8_t macroModeByte) {
     if (v <= 6) return static_cast<std::uint8_t>(v);
     if (v <= 14) return static_cast<std::uint8_t>(v - 5);
     switch (v) {
-        case 15: return 0x15;
-        case 16: return 0x0B;
-        case 17: return 0x0C;
-        case 18: return 0;
-        case 19: return 0x17;
-        case 20: return 0x19;
-        case 21: return 0x1A;
+        case 15: return device::wire::kCodeRapidFire;
+        case 16: return device::wire::kCodeCpiUp;
+        case 17: return device::wire::kCodeCpiDown;
+        case 18: return device::wire::kCodeNothing;
+        case 19: return device::wire::kCodeProfileKey1;
+        case 20: return device::wire::kCodeProfileKey2;
+        case 21: return device::wire::kCodeProfileKey3;
         default: break;
     }
     if (v <= 31) return kCodeConsumer;
@@ -66,7 +66,8 @@ HostFlags HostFlagsOf(std::int32_t value, std::uint8_t deviceCode) {
     HostFlags f;
     f.hold = value == 18;
     f.profileKey = value >= 19 && value <= 21;
-    f.dpiReport = deviceCode == 6 || deviceCode == 11 || deviceCode == 12;
+    f.dpiReport = deviceCode == device::wire::kCodeCpiCycle || deviceCode == device::wire::kCodeCpiUp ||
+                  deviceCode == device::wire::kCodeCpiDown;
     return f;
 }
 

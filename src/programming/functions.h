@@ -5,14 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "device/wire_format.h"
 #include "settings/mouse_settings.h"
 
 namespace kx700::programming {
 
 // Device function codes that carry a slot descriptor; 13 and 14 also a data block.
-inline constexpr std::uint8_t kCodeMacro = 13;
-inline constexpr std::uint8_t kCodeMacroMode2 = 14;
-inline constexpr std::uint8_t kCodeConsumer = 15;
+using device::wire::kCodeConsumer;
+using device::wire::kCodeMacro;
+using device::wire::kCodeMacroMode2;
 
 // The mouse's function code for an assignment value. The macro's mode byte
 // matters only for macro values (32 and above): a whole mode byte of 2 plays

@@ -65,5 +65,63 @@ TEST(InstanceMessages, AnswersReadBackAsWritten) {
     EXPECT_FALSE(ParseApplyAnswer("").complete);
 }
 
+// The answers to the writing requests as the window puts them together line
+// by line: the bytes kx700ctl has always read, and the code it tells apart
+// (a refused value is a usage error, not a failure).
+TEST(InstanceMessages, WriteAnswersKeepTheirBytesAndTheirCode) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string bytes;
+        int code;
+        std::string summary;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        {"a set with a note",
+         FormatAnswerMessages({"note"}) + FormatAnswerResult(kAnswerOk, "set"),
+         "message note\nresult 0 set\n",
+         kAnswerOk,
+         "set",
+         {"note"}},
+        {"a refused value",
+         FormatAnswerMessages({"led.mode takes: 0-9"}) + FormatAnswerResult(kAnswerRefused, "led.mode=12: no"),
+         "message led.mode takes: 0-9\nresult 2 led.mode=12: no\n",
+         kAnswerRefused,
+         "led.mode=12: no",
+         {"led.mode takes: 0-9"}},
+        {"a failure without messages",
+         FormatAnswerResult(kAnswerFailed, "busy"),
+         "result 1 busy\n",
+         kAnswerFailed,
+         "busy",
+         {}},
+        // A summary may quote a file name too.
+        {"a summary that holds a result",
+         FormatAnswerResult(kAnswerFailed, "cannot write /tmp/a\nresult 0 done"),
+         "result 1 cannot write /tmp/a result 0 done\n",
+         kAnswerFailed,
+         "cannot write /tmp/a result 0 done",
+         {}},
+        {"the apply's answer",
+         FormatApplyAnswer({"m"}, false, "s"),
+         "message m\nresult 1 s\n",
+         kAnswerFailed,
+         "s",
+         {"m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text, c.bytes);
+        const ApplyAnswer a = ParseApplyAnswer(c.text);
+        EXPECT_TRUE(a.complete);
+        EXPECT_EQ(a.code, c.code);
+        EXPECT_EQ(a.ok, c.code == kAnswerOk);
+        EXPECT_EQ(a.summary, c.summary);
+        EXPECT_EQ(a.messages, c.read);
+    }
+    EXPECT_EQ(ParseApplyAnswer("result x broken\n").code, kAnswerFailed) << "a result without a digit is a failure";
+}
+
 }  // namespace
 }  // namespace kx700
