@@ -116,4 +116,7 @@ void LedPage::Release(int area) {
     host_.repaint(false);
 }
 
+// The preview animates across the whole page: all of the window repaints.
+QRegion LedPage::paintRegion() const { return QRegion(host_.widget.rect()); }
+
 }  // namespace kx700::ui

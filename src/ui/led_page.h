@@ -12,10 +12,11 @@
 #include "ui/colour_picker.h"
 #include "ui/led_preview.h"
 #include "ui/page_host.h"
+#include "ui/page_view.h"
 
 namespace kx700::ui {
 
-class LedPage : public QObject {
+class LedPage : public QObject, public PageView {
     Q_OBJECT
 public:
     LedPage(PageHost host, Session& session);
@@ -32,6 +33,10 @@ public:
     // colour opens the colour picker, and OK keeps the chosen colour in the
     // record (saved with the next apply, as every change of the page).
     void Release(int area);
+    int hotArea(const Interaction& s) const override { return s.hotLed; }
+    void pressArea(int area, QPoint p) override { Press(area, p.x()); }
+    void releaseArea(int area) override { Release(area); }
+    QRegion paintRegion() const override;
     // Where the swatches ask for a colour; the page keeps the picker dialog
     // until another is given (tests). The chooser must outlive the page.
     void setColourChooser(ColourChooser* chooser) { chooser_ = chooser; }

@@ -324,4 +324,15 @@ void MacroPage::ledPopupChanged(int kind, int /*value*/) {
     saveCurrentMacro();  // a step chosen in a popup is an edit of the macro
 }
 
+// The lists and boxes paint themselves over the page: a repaint under them
+// would only flicker.
+QRegion MacroPage::paintRegion() const {
+    QRegion region = host_.widget.mask();
+    for (const ControlRect& c : {host_.skin.groupNameEdit, host_.skin.eventList, host_.skin.macroList,
+                                 host_.skin.ledStepList, host_.skin.repeatCountEdit, host_.skin.macroNameEdit}) {
+        region -= QRegion(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    }
+    return region;
+}
+
 }  // namespace kx700::ui

@@ -18,6 +18,7 @@
 #include "programming/session.h"
 #include "skin/layout.h"
 #include "ui/page_host.h"
+#include "ui/page_view.h"
 
 class QLineEdit;
 
@@ -27,7 +28,7 @@ class CEditableListBox;
 class COrvMenu;
 class KeyboardCapture;
 
-class MacroPage : public QObject {
+class MacroPage : public QObject, public PageView {
     Q_OBJECT
 public:
     MacroPage(PageHost host, Session& session, MessageSink& messages);
@@ -50,6 +51,10 @@ public:
     // The editor's buttons: new and delete group, record, new and delete
     // macro, the run modes.
     void PressMacroArea(int area);
+    int hotArea(const Interaction& s) const override { return s.hotMacro; }
+    void pressArea(int area, QPoint) override { Press(area); }
+    void releaseArea(int) override {}
+    QRegion paintRegion() const override;
     // The menu popup's rows: 1 import, 2 export, 3 reset of macro groups.
     void MacroMenuRow(int row);
     // Import and reset for a request from elsewhere (kx700ctl through the

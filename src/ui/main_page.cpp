@@ -1,6 +1,7 @@
 #include "ui/main_page.h"
 
 #include <QLineEdit>
+#include <QWidget>
 
 #include "programming/settings_actions.h"
 #include "ui/apply_indicators.h"
@@ -51,6 +52,27 @@ void MainPage::connectProfileEdit(QLineEdit* edit, int i) {
         if (QString::fromStdString(shown) != edit->text()) edit->setText(QString::fromStdString(shown));
         host_.repaint(false);
     });
+}
+
+void MainPage::releaseArea(int area) {
+    using namespace area::main;
+    switch (area) {
+        case kProfile1: SelectProfile(0); break;
+        case kProfile2: SelectProfile(1); break;
+        case kProfile3: SelectProfile(2); break;
+        case kImport: ImportSettings(); break;
+        case kExport: ExportSettings(); break;
+        case kReset: ResetSettings(); break;
+        default: break;
+    }
+}
+
+// The name boxes paint themselves over the page.
+QRegion MainPage::paintRegion() const {
+    QRegion region = host_.widget.mask();
+    for (const ControlRect& c : host_.skin.profileNameEdits)
+        region -= QRegion(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    return region;
 }
 
 void MainPage::Press(int area) {

@@ -10,12 +10,13 @@
 
 #include "programming/session.h"
 #include "ui/page_host.h"
+#include "ui/page_view.h"
 
 class QLineEdit;
 
 namespace kx700::ui {
 
-class MainPage : public QObject {
+class MainPage : public QObject, public PageView {
     Q_OBJECT
 public:
     MainPage(PageHost host, Session& session, MessageSink& messages);
@@ -37,6 +38,13 @@ public:
     bool ResetSettingsWith(MessageSink& messages);
     // The record changed from outside the page: names, boxes and areas again.
     void RecordChanged();
+
+    // The header's areas count as the page's own: the Main page has no table of its own.
+    int hotArea(const Interaction& s) const override { return s.hotMain; }
+    void pressArea(int area, QPoint) override { Press(area); }
+    // The profile switches and the settings file's import, export and reset.
+    void releaseArea(int area) override;
+    QRegion paintRegion() const override;
 
 private:
     void connectProfileEdit(QLineEdit* edit, int i);

@@ -23,6 +23,8 @@
 #include "settings/settings_file.h"
 #include "ui/about_dlg.h"
 #include "ui/accessible_window.h"
+#include "ui/advanced_page.h"
+#include "ui/apply_controller.h"
 #include "ui/apply_indicators.h"
 #include "ui/apply_runner.h"
 #include "ui/areas.h"
@@ -36,7 +38,7 @@
 #include "ui/power_events.h"
 #include "ui/sim_panel.h"
 #include "ui/title.h"
-#include "ui/tray.h"
+#include "ui/tray_controller.h"
 #include "ui/wayland.h"
 
 namespace kx700::ui {
@@ -96,33 +98,7 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     setMouseTracking(true);
     const QIcon icon(QString::fromStdString((session.folders.skinsFolder() / "kx700.png").string()));
     setWindowIcon(icon);
-    tray_ = std::make_unique<TrayIcon>(icon);
-    connect(tray_.get(), &TrayIcon::showRequested, this, &CORV_ZOvizaDlg::ShowAndRestore);
-    connect(tray_.get(), &TrayIcon::exitRequested, this, &CORV_ZOvizaDlg::ExitProgram);
-    // Without waiting for the box (it is a child of the window, found by its
-    // type); a second request raises the open one.
-    connect(tray_.get(), &TrayIcon::aboutRequested, this, [this] {
-        auto* box = findChild<CAboutDlg*>(QString(), Qt::FindDirectChildrenOnly);
-        if (box == nullptr) {
-            box = new CAboutDlg(this, session_.englishInterface, fonts_.label);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::ApplicationModal);
-        }
-        box->show();
-        box->raise();
-        box->activateWindow();
-    });
-    connect(tray_.get(), &TrayIcon::autostartToggled, this, [this](bool on) {
-        const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-        if (const Status st = SetAutostart(AutostartFile(), on, program); !st.ok()) messages_.show(st.message());
-        // The tick shows what the desktop will do, also after a refusal.
-        refreshTrayMenu();
-    });
-    connect(tray_.get(), &TrayIcon::optionToggled, this, [this](int id, bool on) {
-        if (id == kSwitchNoteCommand) setSwitchNotes(on);
-        if (id == kSimPanelCommand) setSimPanelShown(on);
-    });
-    note_ = new MouseNote(this);
+    tray_ = std::make_unique<TrayController>(*this, session_, icon);
     popups_ = new PopupController(*this, session_, skin_, fonts_);
     connect(popups_, &PopupController::settingsChanged, this, [this] {
         PublishHostView(session_);
@@ -130,39 +106,16 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
     });
     connect(popups_, &PopupController::closed, this, [this] { repaintPage(false); });
     mainPage_ = new MainPage(pageHost(), session_, messages_);
+    advancedPage_ = new AdvancedPage(pageHost(), session_);
     macroPage_ = new MacroPage(pageHost(), session_, messages_);
     ledPage_ = new LedPage(pageHost(), session_);
-    applyRunner_ = new ApplyRunner(session_, this);
+    apply_ = new ApplyController(*this, session_);
     walk_ = new KeyboardWalk(*this);
     InstallAccessibility(*this);
-    connect(applyRunner_, &ApplyRunner::progressed, this,
-            [this] { update(areaRect(Page::Main, area::header::kApply).adjusted(-2, -2, 2, 2)); });
-    // A paint measures the gauge when the record or the macro table changed;
-    // this measures afresh every half second for the changes that reach
-    // neither, or come without a repaint of their own (a group file changed
-    // on disk, an edit in a list box).
-    // It runs only while the window is in view (updateIdle).
-    gaugeCheck_ = new QTimer(this);
-    gaugeCheck_->setObjectName(QStringLiteral("gaugeCheck"));
-    gaugeCheck_->setInterval(500);
-    connect(gaugeCheck_, &QTimer::timeout, this, [this] {
-        const Page page = interaction_.currentPage;
-        if (!isVisible() || MacroGaugeRect(page).isEmpty()) return;
-        gaugeMeasuredFor_.reset();  // a group file may have changed on disk
-        const MacroGauge g = MakeMacroGauge(macroMemory(), session_.englishInterface, session_.profileNames);
-        if (g.figure + g.over != gaugeShown_) update(MacroGaugeRect(page));
-    });
-    rememberingChooser_ = std::make_unique<RememberingChooser>(
-        [this]() -> FileChooser& { return fileChooser(); }, [this] { return fileFolder_; },
+    choosers_.remembering = std::make_unique<RememberingChooser>(
+        [this]() -> FileChooser& { return fileChooser(); }, [this] { return choosers_.folder; },
         [this](const std::filesystem::path& folder) { rememberFileFolder(folder); },
         std::filesystem::path(QDir::homePath().toStdString()));
-    doneNoteTimer_ = new QTimer(this);
-    doneNoteTimer_->setSingleShot(true);
-    doneNoteTimer_->setInterval(kDoneNoteMs);
-    connect(doneNoteTimer_, &QTimer::timeout, this, [this] {
-        doneNote_.clear();
-        update(applyIndicatorsRect());
-    });
 }
 
 PageHost CORV_ZOvizaDlg::pageHost() {
@@ -170,7 +123,7 @@ PageHost CORV_ZOvizaDlg::pageHost() {
                     skin_,
                     fonts_,
                     *popups_,
-                    [this]() -> FileChooser& { return *rememberingChooser_; },
+                    [this]() -> FileChooser& { return *choosers_.remembering; },
                     [this](bool now) { repaintPage(now); },
                     [this](const QString& note) { showDoneNote(note); },
                     [this] {
@@ -181,11 +134,11 @@ PageHost CORV_ZOvizaDlg::pageHost() {
 }
 
 FileChooser& CORV_ZOvizaDlg::fileChooser() {
-    if (!chooser_) {
-        if (!dialogChooser_) dialogChooser_ = std::make_unique<DialogFileChooser>();
-        chooser_ = dialogChooser_.get();
+    if (!choosers_.given) {
+        if (!choosers_.dialog) choosers_.dialog = std::make_unique<DialogFileChooser>();
+        choosers_.given = choosers_.dialog.get();
     }
-    return *chooser_;
+    return *choosers_.given;
 }
 
 CORV_ZOvizaDlg::~CORV_ZOvizaDlg() {
@@ -195,6 +148,8 @@ CORV_ZOvizaDlg::~CORV_ZOvizaDlg() {
         QObject::disconnect(qApp, nullptr, walk_, nullptr);
         qApp->removeEventFilter(walk_);
     }
+    // Nor may an apply's filter read it then.
+    if (apply_) qApp->removeEventFilter(apply_);
     // The monitor's threads post to this window: they end before it does.
     delete presence_;
     presence_ = nullptr;
@@ -256,13 +211,12 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
     connect(presence_, &MousePresence::reconnected, this, [this] {
         showDoneNote(ReconnectedNote(session_.englishInterface));
         update();
-        if (powerApplyPending_) OnPowerBroadcast();
+        if (apply_->powerApplyPending()) OnPowerBroadcast();
     });
-    power_ = new PowerEvents(this);
-    connect(power_, &PowerEvents::powerEvent, this, [this](bool) { OnPowerBroadcast(); });
+    apply_->watchPowerEvents();
     mainPage_->createControls();
-    tray_->add();
-    if (simPanelWanted_) setSimPanelShown(true);
+    tray_->addIcon();
+    if (tray_->simPanelWanted()) setSimPanelShown(true);
     return true;
 }
 
@@ -292,66 +246,24 @@ void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> ans
 }
 
 bool CORV_ZOvizaDlg::StartApply(std::function<void(const programming::ApplyResult&)> done) {
-    if (ended_ || applying() || !mousePresent()) return false;
-    popups_->close();  // a popup left open could change the record being written
-    applyNote_.clear();
-    doneNote_.clear();
-    qApp->installEventFilter(this);
-    const bool started = applyRunner_->start([this, done](const programming::ApplyResult& r) {
-        if (done) done(r);
-        if (r.succeeded()) showDoneNote(DoneNote(DoneAction::Apply, session_.englishInterface));
-        applyEnded();
-    });
-    // Only the bar and the notes change; the whole page waits for the end.
-    update(applyIndicatorsRect());
-    return started;
+    return apply_->start(std::move(done));
 }
 
-bool CORV_ZOvizaDlg::applying() const { return applyRunner_->running(); }
+bool CORV_ZOvizaDlg::applying() const { return apply_->applying(); }
 
-QRect CORV_ZOvizaDlg::applyIndicatorsRect() const {
-    return ApplyIndicatorsRect(areaRect(Page::Main, area::header::kApply));
-}
+ApplyRunner& CORV_ZOvizaDlg::applyRunner() { return apply_->runner(); }
 
-void CORV_ZOvizaDlg::applyEnded() {
-    qApp->removeEventFilter(this);
-    applyNote_.clear();
-    if (macroPage_->shown()) macroPage_->FillMacroList();
-    update();
-    // What the monitor reported meanwhile, in order: a correction may now
-    // rewrite the block the apply placed.
-    const std::vector<programming::MonitorEvent> held = std::exchange(heldEvents_, {});
-    for (const programming::MonitorEvent& e : held) {
-        if (ended_) break;
-        onMonitorEvent(e);
-    }
-    if (exitAfterApply_ && !ended_) ExitProgram();
-    if (powerApplyPending_) OnPowerBroadcast();
-}
+std::size_t CORV_ZOvizaDlg::heldMonitorEvents() const { return apply_->heldEvents(); }
 
-void CORV_ZOvizaDlg::OnPowerBroadcast() {
-    // Nobody asked for this apply: a record that was never loaded is not
-    // worth a message box on every wake.
-    if (ended_ || !session_.settingsLoaded) return;
-    // The mouse may have lost its memory while the machine slept; an event
-    // that finds the link busy or the mouse away must still program it.
-    powerApplyPending_ = applying() || !mousePresent();
-    if (!powerApplyPending_) StartApply();
-}
+const QString& CORV_ZOvizaDlg::doneNote() const { return apply_->doneNote(); }
 
-void CORV_ZOvizaDlg::showDoneNote(const QString& note) {
-    doneNote_ = note;
-    if (note.isEmpty())
-        doneNoteTimer_->stop();
-    else
-        doneNoteTimer_->start();
-    update(applyIndicatorsRect());
-}
+programming::MacroMemoryUse CORV_ZOvizaDlg::macroMemory() const { return apply_->macroMemory(); }
 
-void CORV_ZOvizaDlg::refuseWhileApplying() {
-    applyNote_ = ApplyBusyNote(session_.englishInterface);
-    update(applyIndicatorsRect());
-}
+void CORV_ZOvizaDlg::OnPowerBroadcast() { apply_->powerEvent(); }
+
+void CORV_ZOvizaDlg::showDoneNote(const QString& note) { apply_->showDoneNote(note); }
+
+void CORV_ZOvizaDlg::refuseWhileApplying() { apply_->refuse(); }
 
 void CORV_ZOvizaDlg::post(const programming::MonitorEvent& event) {
     QMetaObject::invokeMethod(
@@ -360,18 +272,15 @@ void CORV_ZOvizaDlg::post(const programming::MonitorEvent& event) {
 
 void CORV_ZOvizaDlg::onMonitorEvent(const programming::MonitorEvent& e) {
     using Kind = programming::MonitorEvent::Kind;
-    if (applying() && e.kind != Kind::HostAnswer) {
-        heldEvents_.push_back(e);
-        return;
-    }
+    if (apply_->hold(e)) return;
     switch (e.kind) {
         case Kind::ProfileChanged:
             programming::HandleProfileChanged(session_, e);
-            noteMouseSwitch(e);
+            tray_->noteMouseSwitch(e);
             break;
         case Kind::CpiLevel:
             programming::HandleCpiLevel(session_, e.value);
-            noteMouseSwitch(e);
+            tray_->noteMouseSwitch(e);
             break;
         case Kind::Correction: {
             const programming::CorrectionResult r = programming::CorrectionReupload(session_, e.up);
@@ -389,37 +298,56 @@ void CORV_ZOvizaDlg::buildRegions() {
     const QRegion shape = MaskToRegion(mask);
     setFixedSize(mask.size().isEmpty() ? QSize(1, 1) : mask.size());
     setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
-    mainPageRegion_ = shape;
-    for (const ControlRect& c : skin_.profileNameEdits)
-        mainPageRegion_ -= QRegion(c.left, c.top, c.right - c.left, c.bottom - c.top);
-    macroPageRegion_ = shape;
-    for (const ControlRect& c : {skin_.groupNameEdit, skin_.eventList, skin_.macroList, skin_.ledStepList,
-                                 skin_.repeatCountEdit, skin_.macroNameEdit}) {
-        macroPageRegion_ -= QRegion(c.left, c.top, c.right - c.left, c.bottom - c.top);
-    }
 }
 
-void CORV_ZOvizaDlg::refreshTrayMenu() {
-    std::vector<MenuItem> items = TrayMenuItems(session_.englishInterface, AutostartEnabled(AutostartFile()));
-    addTrayOptions(items);
-    tray_->setMenuItems(items);
-    if (simPanel_) simPanel_->setEnglish(session_.englishInterface);
-}
+void CORV_ZOvizaDlg::refreshTrayMenu() { tray_->refreshMenu(); }
 
 COrvMenu* CORV_ZOvizaDlg::trayMenu() const { return tray_->menu(); }
 
-bool CORV_ZOvizaDlg::trayIconPresent() const { return tray_ && tray_->present(); }
+bool CORV_ZOvizaDlg::trayIconPresent() const { return tray_ && tray_->iconPresent(); }
+
+void CORV_ZOvizaDlg::setTrayAvailable(std::function<bool()> available) { tray_->setAvailable(std::move(available)); }
+
+bool CORV_ZOvizaDlg::switchNotesOn() const { return tray_->switchNotesOn(); }
+
+void CORV_ZOvizaDlg::setSwitchNotes(bool on) { tray_->setSwitchNotes(on); }
+
+MouseNote& CORV_ZOvizaDlg::mouseNote() { return tray_->mouseNote(); }
+
+bool CORV_ZOvizaDlg::onSimulatedMouse() const { return tray_->onSimulatedMouse(); }
+
+void CORV_ZOvizaDlg::setSimPanelShown(bool shown) { tray_->setSimPanelShown(shown); }
+
+SimPanel* CORV_ZOvizaDlg::simPanel() const { return tray_->simPanel(); }
+
+namespace {
+
+// Beside config.ini, not in it: the folder is remembered when a dialog
+// answers, which for an import is just before config.ini is replaced.
+std::filesystem::path FileFolderFile(const Folders& folders) { return folders.settingsFolder() / "window.ini"; }
+constexpr const char* kFileFolderKey = "FILE_FOLDER";
+
+}  // namespace
+
+void CORV_ZOvizaDlg::readWindowOptions() {
+    tray_->readOptions(options_.simPanel);
+    choosers_.folder = profile::ReadString(FileFolderFile(session_.folders), "Init", kFileFolderKey, "", 4096);
+}
+
+void CORV_ZOvizaDlg::rememberFileFolder(const std::filesystem::path& folder) {
+    if (folder == choosers_.folder) return;
+    choosers_.folder = folder;
+    if (const Status st =
+            profile::WriteString(FileFolderFile(session_.folders), "Init", kFileFolderKey, folder.string());
+        !st.ok())
+        messages_.show(st.message());
+}
 
 void CORV_ZOvizaDlg::ExitProgram() {
     if (ended_) return;
-    if (applying()) {
-        // The mouse is left with a whole image, and the exit notice after it.
-        exitAfterApply_ = true;
-        refuseWhileApplying();
-        return;
-    }
+    if (apply_->deferExit()) return;
     ended_ = true;
-    tray_->remove();
+    tray_->removeIcon();
     (void)device::SendExitNotice(session_.link);  // no write collection: nothing to tell
     ledPage_->leave();
     hide();
@@ -430,7 +358,7 @@ void CORV_ZOvizaDlg::DeviceRemoved() {
     if (ended_) return;
     ended_ = true;
     session_.link.devicePresent = false;
-    tray_->remove();
+    tray_->removeIcon();
     ledPage_->leave();
     hide();
     Q_EMIT ended();
@@ -473,26 +401,14 @@ void CORV_ZOvizaDlg::updateIdle() {
     idle_ = idle;
     // A tray program runs all day: while nobody can see the window, no timer
     // of its own wakes the process.
-    if (idle) {
-        gaugeCheck_->stop();
-    } else {
-        gaugeCheck_->start();
-        images_.recheck();  // the skin may have changed while out of view
-    }
+    apply_->setGaugeChecks(!idle);
+    if (!idle) images_.recheck();  // the skin may have changed while out of view
     ledPage_->setWindowIdle(idle);
 }
 
-bool CORV_ZOvizaDlg::trayAvailable() const { return trayAvailable_ ? trayAvailable_() : tray_->available(); }
+bool CORV_ZOvizaDlg::trayAvailable() const { return tray_->available(); }
 
-void CORV_ZOvizaDlg::HideToTray() {
-    tray_->add();
-    if (trayAvailable()) {
-        showMinimized();
-        hide();
-    } else {
-        showMinimized();  // no tray to come back from: stay on the task bar
-    }
-}
+void CORV_ZOvizaDlg::HideToTray() { tray_->hideWindow(); }
 
 void CORV_ZOvizaDlg::minimiseWindow() { showMinimized(); }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The program's one window, as a shell: the frameless, mask-shaped frame, the
-// header, hit testing and dragging, the tray and the start-up. The pages
-// (main_page, macro_page, led_page) own their state and controls; the popup
-// controller opens and closes the popups.
+// header, hit testing and dragging, and the start-up. The pages (main_page,
+// advanced_page, macro_page, led_page) own their state and controls and take
+// the presses through one PageView; the popup controller opens and closes the
+// popups, the apply controller runs the apply, the tray controller keeps the
+// tray and the window's options.
 
 #include <QImage>
 #include <QRegion>
@@ -28,6 +30,7 @@ class QTimer;
 #include "ui/orv_menu.h"
 #include "ui/page.h"
 #include "ui/page_host.h"
+#include "ui/page_view.h"
 
 namespace kx700::device {
 class HidBackend;
@@ -35,11 +38,13 @@ class HidBackend;
 
 namespace kx700::ui {
 
-class TrayIcon;
+class ApplyController;
+class TrayController;
 class COrvMenu;
 class ColourChooser;
 class PopupController;
 class MainPage;
+class AdvancedPage;
 class MacroPage;
 class LedPage;
 
@@ -93,16 +98,16 @@ public:
     // runs already.
     bool StartApply(std::function<void(const programming::ApplyResult&)> done = {});
     bool applying() const;
-    ApplyRunner& applyRunner() { return *applyRunner_; }
+    ApplyRunner& applyRunner();
     // The apply a request from kx700ctl asks for: as if Apply was pressed, its
     // messages and result given to `answer` as the channel's answer lines.
     void ApplyForRequest(std::function<void(const std::string&)> answer);
     // Monitor events waiting for the running apply's end.
-    std::size_t heldMonitorEvents() const { return heldEvents_.size(); }
+    std::size_t heldMonitorEvents() const;
     // The note left of Apply after an action succeeded ("Applied to the
     // mouse", "Saved to …"); empty when none is shown. It goes after a few
     // seconds or when the next apply starts.
-    const QString& doneNote() const { return doneNote_; }
+    const QString& doneNote() const;
     static constexpr int kDoneNoteMs = 4000;
     // The macro memory gauge as it is painted now: measured again when the
     // record, the macro table or the memory bank changed since the last
@@ -120,7 +125,7 @@ public:
     void HideToTray();
     // Whether the desktop has a tray to hide into. The desktop decides
     // (QSystemTrayIcon::isSystemTrayAvailable) unless a test says otherwise.
-    void setTrayAvailable(std::function<bool()> available) { trayAvailable_ = std::move(available); }
+    void setTrayAvailable(std::function<bool()> available);
     bool trayAvailable() const;
 
     // A page change as the header's tabs make it.
@@ -149,24 +154,24 @@ public:
     void SwitchLanguage(bool english);
     // Where import and export ask for files; the window keeps a dialog chooser
     // until another is given (tests). The chooser must outlive the window.
-    void setFileChooser(FileChooser* chooser) { chooser_ = chooser; }
+    void setFileChooser(FileChooser* chooser) { choosers_.given = chooser; }
     // Where the Lighting page's swatches ask for a colour (the picker unless a
     // test gives another). The chooser must outlive the window.
     void setColourChooser(ColourChooser* chooser);
     // The folder the next file dialog opens in (the last one used, across runs).
-    const std::filesystem::path& fileFolder() const { return fileFolder_; }
+    const std::filesystem::path& fileFolder() const { return choosers_.folder; }
     // How a web address is opened (the desktop's browser unless replaced).
     void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
 
     // The notes on the mouse's own profile and CPI switches (on unless the
     // tray's item turned them off).
-    bool switchNotesOn() const { return switchNotes_; }
+    bool switchNotesOn() const;
     void setSwitchNotes(bool on);
-    MouseNote& mouseNote() { return *note_; }
+    MouseNote& mouseNote();
     // The simulated mouse's panel: only on the simulated mouse; null while closed.
     bool onSimulatedMouse() const;
     void setSimPanelShown(bool shown);
-    SimPanel* simPanel() const { return simPanel_; }
+    SimPanel* simPanel() const;
 
 Q_SIGNALS:
     // The window has ended; the program ends with it.
@@ -178,19 +183,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    // The keyboard clicks and steps through the window's own paths.
+    // The keyboard clicks and steps through the window's own paths; the
+    // controllers are parts of the window kept apart.
     friend class KeyboardWalk;
+    friend class ApplyController;
+    friend class TrayController;
     void loadSkins();
     void buildRegions();
     void repaintPage(bool now);
     void releaseHeader(int area);
-    // The press and release dispatch into the pages.
+    // The press and release dispatch into the shown page.
+    PageView& shownPage() const;
     void pressPageArea(QPoint p);
     void releaseAreas(int hotMain);
     // The chooser a test gave, else the file dialogs.
@@ -198,26 +206,17 @@ private:
     PageHost pageHost();
     void closeToTray();
     void minimiseWindow();
-    // The tray's items in the interface language, the autostart tick as the
-    // desktop will start us.
     void refreshTrayMenu();
     void startDrag(QPoint pressPoint);
     std::string macroName(std::int32_t value) const;
     void post(const programming::MonitorEvent& event) override;  // from the monitor's threads
     void onMonitorEvent(const programming::MonitorEvent& event);
-    // The note for a switch the mouse made by itself.
-    void noteMouseSwitch(const programming::MonitorEvent& event);
-    // The tray's ticks that the window keeps in config.ini's [Init].
+    // The tray's ticks and the file dialogs' folder, as the last run left them.
     void readWindowOptions();
-    void saveWindowOption(const char* key, bool on);
     void rememberFileFolder(const std::filesystem::path& folder);
-    void addTrayOptions(std::vector<MenuItem>& items) const;
-    void applyEnded();
     // While an apply writes, only what cannot change what it writes goes on.
     void refuseWhileApplying();
     void showDoneNote(const QString& note);
-    void paintApplyIndicators(QImage& frame, const QRegion& only);
-    QRect applyIndicatorsRect() const;
 
     Session& session_;
     device::HidBackend& backend_;
@@ -228,60 +227,40 @@ private:
     Fonts fonts_;
     Interaction interaction_;
     std::array<int, 4> previousHot_{NoArea, NoArea, NoArea, NoArea};  // main, advanced, macro, led
-    QRegion mainPageRegion_;
-    QRegion macroPageRegion_;
     bool endProgram_ = false;
     bool ended_ = false;
     // Children of the window, made in the constructor.
     PopupController* popups_ = nullptr;
     MainPage* mainPage_ = nullptr;
+    AdvancedPage* advancedPage_ = nullptr;
     MacroPage* macroPage_ = nullptr;
     LedPage* ledPage_ = nullptr;
-    std::unique_ptr<TrayIcon> tray_;
+    // Not a child: the icon goes before the window's own teardown, as it
+    // always did.
+    std::unique_ptr<TrayController> tray_;
     MousePresence* presence_ = nullptr;
-    PowerEvents* power_ = nullptr;
-    bool powerApplyPending_ = false;
-    ApplyRunner* applyRunner_ = nullptr;
+    ApplyController* apply_ = nullptr;
     KeyboardWalk* walk_ = nullptr;
-    // The monitor's events that arrived during an apply, handled after its end
-    // in their order: a correction must not rewrite a block being written.
-    std::vector<programming::MonitorEvent> heldEvents_;
-    bool exitAfterApply_ = false;
-    QString applyNote_;  // a refused action's note, shown until the apply ends
-    QString doneNote_;   // an action's success, shown for kDoneNoteMs
-    QTimer* doneNoteTimer_ = nullptr;
-    QString gaugeShown_;  // the gauge's texts as painted last
-    QTimer* gaugeCheck_ = nullptr;
     bool idle_ = true;  // not shown yet, hidden or minimised
     void updateIdle();
-    // What the gauge was last measured from. Measuring reads and encodes
-    // every assigned macro, longer than a whole repaint, so a paint reuses it.
-    struct GaugeInputs {
-        MouseSettings settings;
-        int currentProfile = 0;
-        int memoryBankBit = 0;
-        int currentGroup = 0;
-        int groupCount = 0;
-        macro::MacroTable table;
-        bool operator==(const GaugeInputs&) const = default;
+    // What the left button being held does.
+    struct HeldPress {
+        QPoint dragOffset;
+        bool manualDrag = false;
+        bool tabPressed = false;  // the press switched the page
+        int draggedBar = NoArea;  // the bar (of the shown page) under the press, which follows the pointer
     };
-    mutable std::optional<GaugeInputs> gaugeMeasuredFor_;
-    mutable programming::MacroMemoryUse gaugeMeasured_;
-    QPoint dragOffset_;
-    bool manualDrag_ = false;
-    bool tabPressed_ = false;  // the press being held switched the page
-    int draggedBar_ = NoArea;  // the bar (of the shown page) under the held press, which follows the pointer
-    std::unique_ptr<FileChooser> dialogChooser_;
-    std::unique_ptr<FileChooser> rememberingChooser_;  // the one the pages use, over fileChooser()
-    std::filesystem::path fileFolder_;                 // where the last file dialog found its file
-    FileChooser* chooser_ = nullptr;
+    HeldPress press_;
+    // Where import and export ask for files, and the folder they start in.
+    struct Choosers {
+        FileChooser* given = nullptr;  // a test's, else `dialog`
+        std::unique_ptr<FileChooser> dialog;
+        std::unique_ptr<FileChooser> remembering;  // the one the pages use, over fileChooser()
+        std::filesystem::path folder;              // where the last file dialog found its file
+    };
+    Choosers choosers_;
     WebLinks links_;
     std::function<void(const QString&)> openUrl_;
-    std::function<bool()> trayAvailable_;
-    MouseNote* note_ = nullptr;
-    bool switchNotes_ = true;
-    SimPanel* simPanel_ = nullptr;
-    bool simPanelWanted_ = false;  // remembered from the last run
 };
 
 // The -HIDE rule: the (at most) four characters after the command line's last

@@ -1,9 +1,10 @@
-// The press and release dispatch of the main window into its pages, and the
+// The press and release dispatch of the main window into the shown page, and the
 // web pages that every page links to.
 #include <QDesktopServices>
 #include <QUrl>
 #include <array>
 
+#include "ui/advanced_page.h"
 #include "ui/areas.h"
 #include "ui/hit_test.h"
 #include "ui/led_page.h"
@@ -14,35 +15,28 @@
 
 namespace kx700::ui {
 
-void CORV_ZOvizaDlg::pressPageArea(QPoint p) {
-    const Interaction& s = interaction_;
-    switch (s.currentPage) {
-        case Page::Main: mainPage_->Press(s.hotMain); break;
-        case Page::Advanced:
-            if (s.hotAdvanced != NoArea) {
-                PressAdvancedArea(session_.settings, s.hotAdvanced,
-                                  skin_.advancedAreas[static_cast<std::size_t>(s.hotAdvanced)], p.x());
-            }
-            break;
-        case Page::Macro: macroPage_->Press(s.hotMacro); break;
-        case Page::Led: ledPage_->Press(s.hotLed, p.x()); break;
+PageView& CORV_ZOvizaDlg::shownPage() const {
+    switch (interaction_.currentPage) {
+        case Page::Main: return *mainPage_;
+        case Page::Advanced: return *advancedPage_;
+        case Page::Macro: return *macroPage_;
+        case Page::Led: return *ledPage_;
     }
+    return *mainPage_;
+}
+
+void CORV_ZOvizaDlg::pressPageArea(QPoint p) {
+    PageView& page = shownPage();
+    page.pressArea(page.hotArea(interaction_), p);
 }
 
 void CORV_ZOvizaDlg::releaseAreas(int hotMain) {
     using namespace area;
-    switch (hotMain) {
-        case header::kChinese: SwitchLanguage(false); break;
-        case header::kEnglish: SwitchLanguage(true); break;
-        case main::kProfile1: mainPage_->SelectProfile(0); break;
-        case main::kProfile2: mainPage_->SelectProfile(1); break;
-        case main::kProfile3: mainPage_->SelectProfile(2); break;
-        case main::kImport: mainPage_->ImportSettings(); break;
-        case main::kExport: mainPage_->ExportSettings(); break;
-        case main::kReset: mainPage_->ResetSettings(); break;
-        default: break;
-    }
-    if (interaction_.currentPage == Page::Led) ledPage_->Release(interaction_.hotLed);
+    if (hotMain == header::kChinese) SwitchLanguage(false);
+    if (hotMain == header::kEnglish) SwitchLanguage(true);
+    // The Main page's areas share the header's table; a header area means nothing to it.
+    PageView& page = shownPage();
+    page.releaseArea(page.hotArea(interaction_));
     // The Advanced and Led tables are hit-tested on every page and their links
     // share the Main page's place: a link met in several tables opens once.
     std::array<bool, kWebLinkCount> open{};

@@ -38,42 +38,17 @@ int BarOf(const Interaction& s) {
 // While an apply writes: the tabs, minimise, hide, Apply (which then does
 // nothing) and presses on no area (dragging). Nothing else may change the
 // record whose image is being written.
-bool ApplyingAllows(const Interaction& s) {
+bool ApplyingAllows(const Interaction& s, int pageHot) {
     using namespace area::header;
     const int h = s.hotMain;
     if ((h >= kTabFirst && h <= kTabLast) || h == kMinimise || h == kHide || h == kApply) return true;
-    int pageHot = NoArea;
-    switch (s.currentPage) {
-        case Page::Main: pageHot = h; break;
-        case Page::Advanced: pageHot = s.hotAdvanced; break;
-        case Page::Macro: pageHot = s.hotMacro; break;
-        case Page::Led: pageHot = s.hotLed; break;
-    }
     return h == NoArea && pageHot == NoArea;
 }
 
 }  // namespace
 
-bool CORV_ZOvizaDlg::eventFilter(QObject* watched, QEvent* event) {
-    // The page's own controls (name boxes, lists) while an apply writes.
-    if (!applying() || watched == this || !watched->isWidgetType() || !isAncestorOf(static_cast<QWidget*>(watched)))
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress: refuseWhileApplying(); return true;
-        case QEvent::MouseButtonRelease:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::InputMethod: return true;
-        default: return QWidget::eventFilter(watched, event);
-    }
-}
-
 void CORV_ZOvizaDlg::repaintPage(bool now) {
-    const QRegion region = interaction_.currentPage == Page::Main    ? mainPageRegion_
-                           : interaction_.currentPage == Page::Macro ? macroPageRegion_
-                                                                     : QRegion(rect());
+    const QRegion region = shownPage().paintRegion();
     if (now) {
         repaint(region);
     } else {
@@ -82,12 +57,12 @@ void CORV_ZOvizaDlg::repaintPage(bool now) {
 }
 
 void CORV_ZOvizaDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (manualDrag_) {
-        move(event->globalPosition().toPoint() - dragOffset_);
+    if (press_.manualDrag) {
+        move(event->globalPosition().toPoint() - press_.dragOffset);
         return;
     }
     const QPoint p = event->position().toPoint();
-    if (draggedBar_ != NoArea && (event->buttons() & Qt::LeftButton)) {
+    if (press_.draggedBar != NoArea && (event->buttons() & Qt::LeftButton)) {
         // A held bar follows the pointer anywhere, with the press's own
         // arithmetic (held to the bar's ends); the hot area stays the bar.
         // An apply that began meanwhile (a request from kx700ctl, a wake)
@@ -122,16 +97,7 @@ namespace {
 
 // Whether the pointer is over an area of the shown page or of the header;
 // elsewhere the window is its own title bar.
-bool OnAnArea(const Interaction& s) {
-    int pageHot = NoArea;
-    switch (s.currentPage) {
-        case Page::Main: break;
-        case Page::Advanced: pageHot = s.hotAdvanced; break;
-        case Page::Macro: pageHot = s.hotMacro; break;
-        case Page::Led: pageHot = s.hotLed; break;
-    }
-    return s.hotMain != NoArea || pageHot != NoArea;
-}
+bool OnAnArea(const Interaction& s, int pageHot) { return s.hotMain != NoArea || pageHot != NoArea; }
 
 }  // namespace
 
@@ -141,7 +107,7 @@ void CORV_ZOvizaDlg::mousePressEvent(QMouseEvent* event) {
         // Where a left press moves the window, as on a title bar, a right
         // press opens the window menu.
         UpdateHotIndices(interaction_, skin_, p.x(), p.y());
-        if (!OnAnArea(interaction_) && !macroPage_->recording() && !ended_) {
+        if (!OnAnArea(interaction_, shownPage().hotArea(interaction_)) && !macroPage_->recording() && !ended_) {
             popups_->close();
             trayMenu()->popup(event->globalPosition().toPoint());
             return;
@@ -158,7 +124,7 @@ void CORV_ZOvizaDlg::mousePressEvent(QMouseEvent* event) {
         macroPage_->showRecordingNotice();
         return;
     }
-    if (applying() && !ApplyingAllows(s)) {
+    if (applying() && !ApplyingAllows(s, shownPage().hotArea(s))) {
         refuseWhileApplying();
         return;
     }
@@ -170,21 +136,21 @@ void CORV_ZOvizaDlg::mousePressEvent(QMouseEvent* event) {
     // A tab only switches the page. An area of the page it opens may lie
     // under the pointer, but the press was not aimed at it, nor is the
     // release that follows.
-    tabPressed_ = s.hotMain >= area::header::kTabFirst && s.hotMain <= area::header::kTabLast;
-    if (tabPressed_) {
+    press_.tabPressed = s.hotMain >= area::header::kTabFirst && s.hotMain <= area::header::kTabLast;
+    if (press_.tabPressed) {
         ChangePage(static_cast<Page>(s.hotMain - area::header::kTabFirst));
     } else {
         pressPageArea(p);
-        draggedBar_ = BarOf(s);
+        press_.draggedBar = BarOf(s);
     }
 
-    if (!OnAnArea(interaction_)) startDrag(p);
+    if (!OnAnArea(interaction_, shownPage().hotArea(interaction_))) startDrag(p);
     repaintPage(true);
 }
 
 void CORV_ZOvizaDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (manualDrag_) {
-        manualDrag_ = false;
+    if (press_.manualDrag) {
+        press_.manualDrag = false;
         releaseMouse();
         return;
     }
@@ -193,15 +159,15 @@ void CORV_ZOvizaDlg::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     Interaction& s = interaction_;
-    draggedBar_ = NoArea;
+    press_.draggedBar = NoArea;
     if (macroPage_->recording() && !RecordingAllows(s)) {
         macroPage_->showRecordingNotice();
         return;
     }
-    if (applying() && !ApplyingAllows(s)) return;  // its press was refused
+    if (applying() && !ApplyingAllows(s, shownPage().hotArea(s))) return;  // its press was refused
     s.areaPressed = false;
-    if (tabPressed_) {
-        tabPressed_ = false;
+    if (press_.tabPressed) {
+        press_.tabPressed = false;
         repaintPage(false);
         return;
     }
@@ -225,8 +191,8 @@ void CORV_ZOvizaDlg::releaseHeader(int area) {
 void CORV_ZOvizaDlg::startDrag(QPoint pressPoint) {
     if (windowHandle() && windowHandle()->startSystemMove()) return;
     // No window manager support: follow the pointer ourselves.
-    manualDrag_ = true;
-    dragOffset_ = pressPoint;
+    press_.manualDrag = true;
+    press_.dragOffset = pressPoint;
     grabMouse();
 }
 

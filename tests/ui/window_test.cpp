@@ -16,6 +16,7 @@
 #include "ui/apply_indicators.h"
 #include "ui/areas.h"
 #include "ui/hit_test.h"
+#include "ui/main_page.h"
 #include "ui/orv_menu.h"
 #include "ui/page_painter.h"
 #include "ui/popup_menus.h"
@@ -361,6 +362,33 @@ TEST(WindowPages, OffMainOnlyTheHeaderOfTheMainTableIsHit) {
     f.window->ChangePage(Page::Main);
     EXPECT_EQ(f.window->findChild<QListWidget*>("macroList"), nullptr);
     EXPECT_NE(f.window->findChild<QLineEdit*>("profileName3"), nullptr);
+}
+
+// A page's repaint stops at the controls lying on it, which paint themselves:
+// a repaint under a box or a list would make it flicker.
+TEST(WindowPages, ARepaintLeavesTheControlsOnThePageOut) {
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    struct PageCase {
+        Page page;
+        ui::PageView& view;
+        int controls;  // boxes and lists the page shows
+    } cases[] = {{Page::Main, f.window->mainPage(), 3}, {Page::Macro, f.window->macroPage(), 6}};
+    const QRect apply = f.window->areaRect(Page::Main, ui::area::header::kApply);
+    for (const PageCase& c : cases) {
+        f.window->ChangePage(c.page);
+        const QRegion region = c.view.paintRegion();
+        int controls = 0;
+        for (const QWidget* w : f.window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w->isWindow() || !w->isVisible()) continue;
+            ++controls;
+            EXPECT_FALSE(region.intersects(w->geometry()))
+                << static_cast<int>(c.page) << " " << w->objectName().toStdString();
+        }
+        EXPECT_EQ(controls, c.controls) << static_cast<int>(c.page);
+        EXPECT_TRUE(region.contains(apply.center())) << static_cast<int>(c.page) << ": the rest of the page repaints";
+        EXPECT_EQ(region - f.window->mask(), QRegion()) << static_cast<int>(c.page) << ": within the window's shape";
+    }
 }
 
 QImage Face(const WindowFixture& f, const char* name) { return LoadSkinImage(f.session.folders.skinsFolder(), name); }
