@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "macro/key_codes.h"
+#include "platform/index.h"
 #include "platform/text.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,8 +18,6 @@
 
 namespace kx700::macro {
 namespace {
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 char* Put3(char* out, unsigned v) {
     out[0] = static_cast<char>('0' + v / 100);
