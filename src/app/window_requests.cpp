@@ -53,7 +53,9 @@ std::string Set(ui::CORV_ZOvizaDlg& window, Session& session, const std::vector<
         const ctl::SetOutcome r = ctl::SetSetting(file, named, name, value);
         if (r.unknownName) return Result(2, "unknown setting '" + name + "'; kx700ctl get lists them");
         if (!r.ok()) {
+            // Built once, on the way out of the loop: the temporaries cost nothing worth a rewrite.
             return Said({name + " takes: " + r.allowed}) +
+                   // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
                    Result(2, name + "=" + value + ": " + r.problem + "; nothing was changed");
         }
         notes.insert(notes.end(), r.notes.begin(), r.notes.end());

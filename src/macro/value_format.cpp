@@ -74,7 +74,7 @@ void SetEvent(MacroRecord& r, int i, const int* f) {
 void FromFields(const std::array<int, kValueFields>& f, std::size_t present, MacroRecord& r) {
     SetHead(r, f.data());
     for (int i = 0; i < kMaxEvents && U(kEventFieldsStart + 8 * i) < present; ++i)
-        SetEvent(r, i, f.data() + kEventFieldsStart + 8 * i);
+        SetEvent(r, i, f.data() + U(kEventFieldsStart + 8 * i));
     for (int s = 0; s < kLedSlots; ++s)
         for (int b = 0; b < kLedSequenceBytes; ++b) {
             const std::size_t at = U(kLedFieldsStart + kLedSequenceBytes * s + b);
@@ -325,7 +325,7 @@ namespace kx700::macro {
 std::string ParseMacroName(std::string_view value) {
     // The name fields are the first 60 characters; cutting there parses the
     // same. Junk with non-ASCII text takes the full path.
-    if (IsAscii(value)) value = value.substr(0, std::min<std::size_t>(value.size(), 3 * kNameBytes));
+    if (IsAscii(value)) value = value.substr(0, std::min<std::size_t>(value.size(), U(3 * kNameBytes)));
     return MacroName(ParseMacroValue(value));
 }
 
