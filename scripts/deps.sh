@@ -16,11 +16,13 @@ packages=(
 # it and its desktop files, "test" the Wayland compositor the end-to-end tests
 # run the window under and the fake hidraw node the hidraw tests run the real
 # programs against, "kernel" the emulator, kernel and tools the tests of the
-# label `kernel` boot a real Linux kernel with (about 400 MB).
+# label `kernel` boot a real Linux kernel with (about 400 MB), "tidy" the
+# linter scripts/tidy.sh runs.
 for extra in "$@"; do
   case "$extra" in
     fuzz) packages+=(clang libclang-rt-dev) ;;
     format) packages+=(clang-format) ;;
+    tidy) packages+=(clang-tidy) ;;
     test) packages+=(weston umockdev libumockdev-dev at-spi2-core python3-pyatspi) ;;
     kernel) packages+=(qemu-system-x86 linux-image-amd64 busybox-static cpio) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils appstream bash-completion) ;;

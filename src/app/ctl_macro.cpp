@@ -7,13 +7,12 @@
 #include "macro/event_text.h"
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "platform/index.h"
 #include "programming/session.h"
 #include "settings/settings_file.h"
 
 namespace kx700::ctl {
 namespace {
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 bool WellFormed(const std::vector<std::string>& a) {
     if (a.empty()) return false;

@@ -7,6 +7,7 @@
 
 #include "macro/groups.h"
 #include "macro/record.h"
+#include "platform/index.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "programming/apply.h"
@@ -24,8 +25,6 @@ constexpr std::array<int, 4> kReportRates = {125, 250, 500, 1000};
 constexpr std::array<std::uint8_t, 5> kOfferedModes = {kLedDpiBreath, kLedCycleBreath, kLedConstant, kLedButtonResponse,
                                                        kLedMute};
 constexpr std::array<const char*, 4> kDirections = {"right", "left", "outward", "rotate"};
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int SlotOf(int profile) { return kUserProfileSlots[U(profile - 1)]; }
 

@@ -41,8 +41,10 @@ std::string Set(ui::CORV_ZOvizaDlg& window, Session& session, const std::vector<
         if (r.unknownName)
             return FormatAnswerResult(kAnswerRefused, "unknown setting '" + name + "'; kx700ctl get lists them");
         if (!r.ok()) {
+            std::string refused;
+            refused.append(name).append("=").append(value).append(": ").append(r.problem);
             return FormatAnswerMessages({name + " takes: " + r.allowed}) +
-                   FormatAnswerResult(kAnswerRefused, name + "=" + value + ": " + r.problem + "; nothing was changed");
+                   FormatAnswerResult(kAnswerRefused, refused.append("; nothing was changed"));
         }
         notes.insert(notes.end(), r.notes.begin(), r.notes.end());
     }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/index.h"
 #include "platform/text.h"
 
 namespace kx700::macro {
 namespace {
 
 constexpr std::string_view kMoreThanLimit = "More than limit!";
-constexpr std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 struct InsertSpec {
     std::uint8_t code;

@@ -4,10 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/index.h"
+
 namespace kx700::macro {
 namespace {
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 std::string N(unsigned v) { return std::to_string(v); }
 
 struct Named {

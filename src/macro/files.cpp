@@ -6,6 +6,7 @@
 
 #include "macro/value_format.h"
 #include "platform/atomic_file.h"
+#include "platform/index.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -18,7 +19,6 @@ constexpr std::string_view kSection = "Macros";
 constexpr std::string_view kCountKey = "macroNum";
 constexpr std::string_view kMissingFile = "找不到配置文件";
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 std::string Key(int i) { return std::to_string(i); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -10,6 +10,7 @@
 #include "macro/files.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_swap.h"
+#include "platform/index.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -32,7 +33,6 @@ constexpr std::string_view kError = "Error!";
 constexpr std::string_view kDoubleName = "Double name!";
 constexpr std::string_view kNewGroupName = "New";
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 std::string Key(int i) { return std::to_string(i); }
 
 std::string Utf8(const fs::path& p) {

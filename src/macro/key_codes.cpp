@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/index.h"
+
 namespace kx700::macro {
 namespace {
 
@@ -45,8 +47,8 @@ constexpr Tables Build() {
     // exactly on the listed pairs: set the listed pairs last.
     for (const Run& r : kRuns) {
         for (int k = 0; k < r.length; ++k) {
-            t.toUsage[static_cast<std::size_t>(r.vk + k)] = static_cast<std::uint8_t>(r.usage + k);
-            t.toVk[static_cast<std::size_t>(r.usage + k)] = static_cast<std::uint8_t>(r.vk + k);
+            t.toUsage[U(r.vk + k)] = static_cast<std::uint8_t>(r.usage + k);
+            t.toVk[U(r.usage + k)] = static_cast<std::uint8_t>(r.vk + k);
         }
     }
     for (const Pair& p : kSingles) {

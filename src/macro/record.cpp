@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/index.h"
 #include "platform/text.h"
 
 namespace kx700::macro {
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::string_view kMoreThanLimit = "More than limit!";
 constexpr std::string_view kError = "Error!";
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 // Counters never go below zero, even when a file's counters disagree with its
 // events; the wrapped value would block every later insert of that kind.

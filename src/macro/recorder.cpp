@@ -4,13 +4,12 @@
 #include <chrono>
 
 #include "macro/key_codes.h"
+#include "platform/index.h"
 
 namespace kx700::macro {
 namespace {
 
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 bool IsKeyDown(int kind) { return kind == kKeyDown || kind == kSysKeyDown; }
 bool IsKeyUp(int kind) { return kind == kKeyUp || kind == kSysKeyUp; }

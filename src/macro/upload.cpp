@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/index.h"
+
 namespace kx700::macro {
 namespace {
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 std::size_t RoundUp8(std::size_t n) { return (n + 7) / 8 * 8; }
 
 // A file may claim more steps or sequences than the tables hold.

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "macro/key_codes.h"
+#include "platform/index.h"
 #include "platform/text.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,8 +18,6 @@
 
 namespace kx700::macro {
 namespace {
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 char* Put3(char* out, unsigned v) {
     out[0] = static_cast<char>('0' + v / 100);
@@ -75,7 +74,7 @@ void SetEvent(MacroRecord& r, int i, const int* f) {
 void FromFields(const std::array<int, kValueFields>& f, std::size_t present, MacroRecord& r) {
     SetHead(r, f.data());
     for (int i = 0; i < kMaxEvents && U(kEventFieldsStart + 8 * i) < present; ++i)
-        SetEvent(r, i, f.data() + kEventFieldsStart + 8 * i);
+        SetEvent(r, i, f.data() + U(kEventFieldsStart + 8 * i));
     for (int s = 0; s < kLedSlots; ++s)
         for (int b = 0; b < kLedSequenceBytes; ++b) {
             const std::size_t at = U(kLedFieldsStart + kLedSequenceBytes * s + b);
@@ -326,7 +325,7 @@ namespace kx700::macro {
 std::string ParseMacroName(std::string_view value) {
     // The name fields are the first 60 characters; cutting there parses the
     // same. Junk with non-ASCII text takes the full path.
-    if (IsAscii(value)) value = value.substr(0, std::min<std::size_t>(value.size(), 3 * kNameBytes));
+    if (IsAscii(value)) value = value.substr(0, std::min<std::size_t>(value.size(), U(3 * kNameBytes)));
     return MacroName(ParseMacroValue(value));
 }
 

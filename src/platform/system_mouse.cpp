@@ -52,7 +52,8 @@ public:
         const auto out = Run("gsettings get org.gnome.desktop.peripherals.mouse speed");
         if (!out) return std::nullopt;
         const double v = std::strtod(out->c_str(), nullptr);
-        return static_cast<int>((v + 1.0) * 9.5 + 1.0 + 0.5);
+        // The speed lies in -1 .. 1, so the sum is positive and adding a half rounds it.
+        return static_cast<int>((v + 1.0) * 9.5 + 1.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     }
     bool setPointerSpeed(int step) override {
         const double v = (step - 1) / 9.5 - 1.0;

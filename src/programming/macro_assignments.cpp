@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "macro/record.h"
+#include "platform/index.h"
 #include "platform/profile.h"
 
 namespace kx700::programming {
 namespace {
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 bool UserProfile(int slot) {
     return std::find(kUserProfileSlots.begin(), kUserProfileSlots.end(), slot) != kUserProfileSlots.end();

@@ -13,8 +13,8 @@ DeviceMonitor::~DeviceMonitor() { stop(); }
 
 void DeviceMonitor::start() {
     if (reader_.joinable()) return;
-    reader_ = std::jthread([this](std::stop_token st) { readLoop(st); });
-    poller_ = std::jthread([this](std::stop_token st) { pollLoop(st); });
+    reader_ = std::jthread([this](const std::stop_token& st) { readLoop(st); });
+    poller_ = std::jthread([this](const std::stop_token& st) { pollLoop(st); });
 }
 
 void DeviceMonitor::stop() {
@@ -28,7 +28,7 @@ void DeviceMonitor::stop() {
     if (poller_.joinable()) poller_.join();
 }
 
-void DeviceMonitor::readLoop(std::stop_token stop) {
+void DeviceMonitor::readLoop(const std::stop_token& stop) {
     using namespace std::chrono_literals;
     // A read that stop() can wake waits for reports as long as it likes: a
     // tray program must not wake five times a second to look for a stop.
@@ -49,7 +49,7 @@ void DeviceMonitor::readLoop(std::stop_token stop) {
     }
 }
 
-void DeviceMonitor::pollLoop(std::stop_token stop) {
+void DeviceMonitor::pollLoop(const std::stop_token& stop) {
     while (true) {
         device::InputEvent e;
         {

@@ -54,8 +54,8 @@ public:
     void stop();  // both threads end within one read timeout
 
 private:
-    void readLoop(std::stop_token stop);
-    void pollLoop(std::stop_token stop);
+    void readLoop(const std::stop_token& stop);
+    void pollLoop(const std::stop_token& stop);
     void handle(const device::InputEvent& e);
     void handleButton(const device::InputEvent& e);
 

@@ -8,6 +8,7 @@
 
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "platform/index.h"
 #include "ui/control_style.h"
 #include "ui/editable_list.h"
 #include "ui/keyboard_capture.h"
@@ -19,8 +20,6 @@ namespace kx700::ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 

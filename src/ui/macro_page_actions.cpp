@@ -8,6 +8,7 @@
 
 #include "macro/files.h"
 #include "macro/groups.h"
+#include "platform/index.h"
 #include "programming/macro_assignments.h"
 #include "ui/apply_indicators.h"
 #include "ui/areas.h"
@@ -24,7 +25,6 @@ namespace kx700::ui {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 // Passes every message and question on, and counts them.
 struct CountingSink final : MessageSink {

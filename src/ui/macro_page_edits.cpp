@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "macro/groups.h"
+#include "platform/index.h"
 #include "ui/control_style.h"
 #include "ui/editable_list.h"
 #include "ui/macro_page.h"
@@ -14,8 +15,6 @@
 namespace kx700::ui {
 
 namespace {
-
-constexpr std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 // The line of a list under a screen point, or -1 outside its items.
 int LineAt(const QListWidget& list, QPoint globalPos) {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "platform/index.h"
 #include "programming/settings_actions.h"
 #include "ui/apply_indicators.h"
 #include "ui/areas.h"
@@ -11,10 +12,6 @@
 #include "ui/popup_controller.h"
 
 namespace kx700::ui {
-
-namespace {
-constexpr std::size_t U(int i) { return static_cast<std::size_t>(i); }
-}  // namespace
 
 MainPage::MainPage(PageHost host, Session& session, MessageSink& messages)
     : QObject(&host.widget), host_(std::move(host)), session_(session), messages_(messages) {}

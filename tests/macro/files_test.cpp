@@ -16,6 +16,7 @@
 #include "macro/folder_ops.h"
 #include "macro/key_codes.h"
 #include "macro/value_format.h"
+#include "platform/index.h"
 
 namespace kx700::macro {
 namespace {
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 MacroRecord KeyMacro(std::string_view name, int events) {
     MacroRecord r;

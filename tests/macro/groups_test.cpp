@@ -12,6 +12,7 @@
 #include "../support/temp_dir.h"
 #include "macro/files.h"
 #include "macro/value_format.h"
+#include "platform/index.h"
 #include "platform/profile.h"
 
 namespace kx700::macro {
@@ -22,8 +23,6 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using Names = std::vector<std::string>;
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 MacroRecord Named(std::string_view name, int events = 2) {
     MacroRecord r;

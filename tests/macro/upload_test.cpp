@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/index.h"
+
 namespace kx700::macro {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 void Add(MacroRecord& r, std::uint8_t code, std::uint8_t type, std::uint16_t delay, EventParam p = {}) {
     const int i = r.eventCount++;

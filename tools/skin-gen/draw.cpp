@@ -171,6 +171,288 @@ void DrawMouse(QPainter& p, const QRectF& r, int lit, bool small) {
     p.restore();
 }
 
+// What a style's look is drawn from: the element's rectangle (also as QRectF,
+// which most looks paint with), what follows the style's prefix for the
+// styles that carry an argument ("swatch:ff0000", "icon:close"), and its state.
+struct Element {
+    const QRect& r;
+    QRectF rf;
+    QString arg;
+    State s;
+};
+
+void ButtonLook(QPainter& p, const Element& e) { Plate(p, e.rf, 6, e.s); }
+
+void LangLook(QPainter& p, const Element& e) { Plate(p, e.rf, e.rf.height() / 2, e.s); }
+
+void ApplyLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const QColor fill = e.s == State::Down   ? QColor(6, 120, 116)
+                        : e.s == State::Over ? QColor(10, 88, 88)
+                                             : QColor(9, 52, 54);
+    RoundBox(p, rf, 8, Vertical(rf, fill.lighter(125), fill), kAccent, 1.5);
+}
+
+void RecordLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    Plate(p, rf, 6, e.s);
+    const QPointF dot(rf.left() + 22, rf.center().y());
+    p.setPen(Qt::NoPen);
+    if (e.s == State::Down) {
+        QRadialGradient glow(dot, 14);
+        glow.setColorAt(0, QColor(255, 60, 60, 200));
+        glow.setColorAt(1, QColor(255, 60, 60, 0));
+        p.setBrush(glow);
+        p.drawEllipse(dot, 14, 14);
+    }
+    p.setBrush(e.s == State::Normal ? QColor(170, 40, 40) : QColor(255, 70, 70));
+    p.drawEllipse(dot, 6, 6);
+}
+
+void TabLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    if (e.s == State::Over) {
+        p.fillRect(rf.adjusted(0, 0, 0, -3), Vertical(rf, Alpha(kAccent, 0), Alpha(kAccent, 28)));
+        p.fillRect(QRectF(rf.left() + 8, rf.bottom() - 2, rf.width() - 16, 2), Alpha(kAccent, 140));
+    } else if (e.s == State::Down) {
+        p.fillRect(rf.adjusted(0, 0, 0, -3), Vertical(rf, Alpha(kAccent, 10), Alpha(kAccent, 55)));
+        p.fillRect(QRectF(rf.left(), rf.bottom() - 3, rf.width(), 3), kAccent);
+    }
+}
+
+// "win:<glyph>": the title bar's round buttons.
+void WindowButtonLook(QPainter& p, const Element& e) {
+    const QColor glyph = e.s == State::Normal ? kIcon : Qt::white;
+    if (e.s != State::Normal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(e.arg == "close" && e.s == State::Down ? QColor(170, 30, 40)
+                   : e.s == State::Down                   ? QColor(9, 84, 86)
+                                                          : QColor(30, 58, 64));
+        p.drawEllipse(e.rf);
+    }
+    DrawIconGlyph(p, e.rf, e.arg, glyph);
+}
+
+// A hexagonal badge with a stylised K; its hover look only glows.
+void LogoLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const State s = e.s;
+    const QRectF badge(rf.left(), rf.top() + 2, rf.height() - 4, rf.height() - 4);
+    QPainterPath hex;
+    for (int i = 0; i < 6; ++i) {
+        const double a = M_PI / 3 * i + M_PI / 6;
+        const QPointF pt(badge.center().x() + badge.width() / 2 * std::cos(a),
+                         badge.center().y() + badge.height() / 2 * std::sin(a));
+        i == 0 ? hex.moveTo(pt) : hex.lineTo(pt);
+    }
+    hex.closeSubpath();
+    p.setPen(QPen(s == State::Normal ? Alpha(kAccent, 200) : kAccent, s == State::Normal ? 1.5 : 2.5));
+    p.setBrush(Vertical(badge, QColor(12, 60, 62), QColor(6, 24, 28)));
+    p.drawPath(hex);
+    p.setPen(QPen(kAccent, 2.4, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = badge.center();
+    const qreal u = badge.width() / 6;
+    p.drawLine(c + QPointF(-1.2 * u, -1.6 * u), c + QPointF(-1.2 * u, 1.6 * u));
+    p.drawLine(c + QPointF(1.4 * u, -1.6 * u), c + QPointF(-1.0 * u, 0));
+    p.drawLine(c + QPointF(-1.0 * u, 0), c + QPointF(1.4 * u, 1.6 * u));
+    if (rf.width() > 2 * rf.height()) {
+        // The product name beside the badge: the same in both languages,
+        // so it belongs to the picture and shows on every page.
+        QFont name(QStringLiteral("Arial"));
+        name.setPixelSize(static_cast<int>(rf.height() * 0.42));
+        name.setBold(true);
+        name.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        p.setFont(name);
+        p.setPen(s == State::Normal ? QColor(236, 246, 246) : Qt::white);
+        const QRectF text(badge.right() + 12, rf.top() + 2, rf.right() - badge.right() - 12, rf.height() * 0.55);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("KX700"));
+        QFont sub(QStringLiteral("Arial"));
+        sub.setPixelSize(static_cast<int>(rf.height() * 0.24));
+        sub.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
+        p.setFont(sub);
+        p.setPen(s == State::Normal ? kIcon : kAccent);
+        p.drawText(QRectF(text.left(), text.bottom() + 1, text.width(), rf.height() * 0.35),
+                   Qt::AlignLeft | Qt::AlignTop, QStringLiteral("GAMING MOUSE"));
+    }
+}
+
+void FieldLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const State s = e.s;
+    const QColor border = s == State::Normal ? kEdge : kAccent;
+    RoundBox(p, rf, 4, s == State::Down ? QColor(6, 48, 46) : kControl, border, s == State::Down ? 1.5 : 1.0);
+    DrawIconGlyph(p, QRectF(rf.right() - rf.height(), rf.top(), rf.height(), rf.height()).adjusted(6, 6, -6, -6),
+                  "chevron", s == State::Normal ? kIcon : kAccent);
+}
+
+void BarLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const qreal radius = rf.height() / 2;
+    if (e.s == State::Down) {
+        QLinearGradient g(rf.topLeft(), rf.topRight());
+        g.setColorAt(0, QColor(0, 110, 106));
+        g.setColorAt(1, kAccent);
+        RoundBox(p, rf, radius, g, Alpha(kAccent, 220));
+        p.fillRect(QRectF(rf.left() + 3, rf.top() + 3, rf.width() - 6, 2), QColor(255, 255, 255, 60));
+    } else {
+        RoundBox(p, rf, radius, QColor(6, 16, 19), e.s == State::Over ? Alpha(kAccent, 170) : QColor(31, 54, 59));
+        p.setPen(QPen(QColor(36, 60, 66), 1));
+        for (int i = 1; i < 10; ++i) {
+            const qreal x = rf.left() + rf.width() * i / 10;
+            p.drawLine(QPointF(x, rf.top() + 4), QPointF(x, rf.bottom() - 4));
+        }
+    }
+}
+
+void ToggleLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const State s = e.s;
+    const qreal radius = rf.height() / 2;
+    const bool on = s == State::Down;
+    RoundBox(p, rf, radius, on ? QBrush(QColor(0, 140, 134)) : QBrush(QColor(24, 38, 43)),
+             s == State::Normal ? kEdge : kAccent, on ? 1.5 : 1.0);
+    const qreal d = rf.height() - 6;
+    const QRectF knob(on ? rf.right() - d - 3 : rf.left() + 3, rf.top() + 3, d, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? QColor(240, 255, 254) : (s == State::Over ? QColor(180, 200, 204) : QColor(120, 140, 146)));
+    p.drawEllipse(knob);
+}
+
+void RadioLook(QPainter& p, const Element& e) {
+    p.setPen(QPen(e.s == State::Normal ? QColor(74, 106, 112) : kAccent, 1.6));
+    p.setBrush(kControl);
+    p.drawEllipse(e.rf.adjusted(1, 1, -1, -1));
+    if (e.s == State::Down) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(e.rf.adjusted(6, 6, -6, -6));
+    }
+}
+
+void ChoiceLook(QPainter& p, const Element& e) {
+    if (e.s != State::Normal)
+        Plate(p, e.rf, 6, e.s);
+    else
+        RoundBox(p, e.rf, 6, QColor(15, 26, 31), QColor(30, 50, 56));
+}
+
+void ChipLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    if (e.s == State::Normal) {
+        p.setPen(QPen(QColor(46, 74, 80), 1));
+        p.drawLine(QPointF(rf.center().x(), rf.top() + 2), QPointF(rf.center().x(), rf.top() + 4));
+    } else {
+        RoundBox(p, rf.adjusted(0, 1, 0, -1), 4, e.s == State::Down ? QColor(9, 77, 79) : QColor(18, 48, 58),
+                 e.s == State::Down ? kAccent : Alpha(kAccent, 110));
+    }
+}
+
+void LinkLook(QPainter& p, const Element& e) {
+    if (e.s != State::Normal) {
+        p.fillRect(QRectF(e.rf.left() + 10, e.rf.bottom() - 3, e.rf.width() - 20, 2),
+                   e.s == State::Down ? kAccent : Alpha(kAccent, 150));
+    }
+}
+
+void CaptionLook(QPainter& p, const Element& e) {
+    p.fillRect(QRectF(e.rf.left(), e.rf.bottom(), e.rf.width(), 1), QColor(30, 50, 56));
+}
+
+void ValueLook(QPainter& p, const Element& e) {
+    RoundBox(p, e.rf.adjusted(4, 4, -4, -4), 4, kControl, QColor(31, 54, 59));
+}
+
+// The child control paints its own inside; the frame sits just outside it.
+void ChildFrameLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(rf, kControl);
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rf.left() - 1, rf.top() - 1, rf.width() + 1, rf.height() + 1));
+}
+
+// "swatch:<rrggbb>": a colour to choose.
+void SwatchLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    const QColor colour(QString("#") + e.arg);
+    if (e.s == State::Down) {
+        RoundBox(p, rf, 8, Vertical(rf, colour.lighter(120), colour.darker(130)), Qt::white, 1.5);
+        p.fillRect(QRectF(rf.left() + 6, rf.top() + 5, rf.width() - 12, 3), QColor(255, 255, 255, 70));
+    } else {
+        RoundBox(p, rf, 8, QColor(11, 19, 22), e.s == State::Over ? kAccent : kEdge);
+        p.setPen(QPen(Alpha(colour, 90), 2));
+        p.drawLine(QPointF(rf.left() + 10, rf.bottom() - 10), QPointF(rf.right() - 10, rf.top() + 10));
+    }
+}
+
+// "icon:<glyph>" or "icon:mouse<b>": a button showing a glyph or the small mouse.
+void IconLook(QPainter& p, const Element& e) {
+    const QString& name = e.arg;
+    if (name.startsWith("mouse")) {
+        if (e.s != State::Normal) Plate(p, e.rf, 8, e.s);
+        DrawDecor(p, e.r, name);
+    } else {
+        Plate(p, e.rf, 6, e.s);
+        DrawIconGlyph(p, name == "chevron" ? e.rf.adjusted(4, 4, -4, -4) : e.rf, name,
+                      e.s == State::Normal ? kIcon : kAccent);
+    }
+}
+
+void IndicatorLook(QPainter& p, const Element& e) {
+    const QRectF& rf = e.rf;
+    p.setPen(QPen(kEdge, 1));
+    if (e.s == State::Down) {
+        QRadialGradient g(rf.center(), rf.width() / 2);
+        g.setColorAt(0, Qt::white);
+        g.setColorAt(0.35, kAccent);
+        g.setColorAt(1, QColor(0, 90, 88));
+        p.setBrush(g);
+    } else {
+        p.setBrush(e.s == State::Over ? QColor(24, 52, 58) : QColor(16, 30, 34));
+    }
+    p.drawEllipse(rf.adjusted(1, 1, -1, -1));
+}
+
+void PanelLook(QPainter& p, const Element& e) {
+    RoundBox(p, e.rf, 10, Vertical(e.rf, QColor(15, 25, 30), QColor(11, 18, 22)),
+             e.s == State::Normal ? kPanelBorder : Alpha(kAccent, 100));
+}
+
+struct Style {
+    QLatin1StringView name;
+    // The name is a prefix: what follows it is the look's argument.
+    bool prefix;
+    void (*look)(QPainter&, const Element&);
+};
+
+// "text" has no look of its own: the program writes its label. A style missing
+// here draws nothing.
+constexpr Style kStyles[] = {
+    {QLatin1StringView("button"), false, ButtonLook},
+    {QLatin1StringView("lang"), false, LangLook},
+    {QLatin1StringView("apply"), false, ApplyLook},
+    {QLatin1StringView("record"), false, RecordLook},
+    {QLatin1StringView("tab"), false, TabLook},
+    {QLatin1StringView("win:"), true, WindowButtonLook},
+    {QLatin1StringView("logo"), false, LogoLook},
+    {QLatin1StringView("field"), false, FieldLook},
+    {QLatin1StringView("bar"), false, BarLook},
+    {QLatin1StringView("toggle"), false, ToggleLook},
+    {QLatin1StringView("radio"), false, RadioLook},
+    {QLatin1StringView("choice"), false, ChoiceLook},
+    {QLatin1StringView("chip"), false, ChipLook},
+    {QLatin1StringView("link"), false, LinkLook},
+    {QLatin1StringView("caption"), false, CaptionLook},
+    {QLatin1StringView("value"), false, ValueLook},
+    {QLatin1StringView("edit"), false, ChildFrameLook},
+    {QLatin1StringView("list"), false, ChildFrameLook},
+    {QLatin1StringView("swatch:"), true, SwatchLook},
+    {QLatin1StringView("icon:"), true, IconLook},
+    {QLatin1StringView("indicator"), false, IndicatorLook},
+    {QLatin1StringView("panel"), false, PanelLook},
+};
+
 }  // namespace
 
 QPoint MouseButtonAnchor(const QRect& body, int b) {
@@ -239,193 +521,14 @@ void DrawDecor(QPainter& p, const QRect& r, const QString& kind) {
 }
 
 void DrawElement(QPainter& p, const QRect& r, const QString& style, State s) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF rf(r);
-    if (style == "button" || style == "lang") {
-        Plate(p, rf, style == "lang" ? rf.height() / 2 : 6, s);
-    } else if (style == "apply") {
-        const QColor fill = s == State::Down   ? QColor(6, 120, 116)
-                            : s == State::Over ? QColor(10, 88, 88)
-                                               : QColor(9, 52, 54);
-        RoundBox(p, rf, 8, Vertical(rf, fill.lighter(125), fill), kAccent, 1.5);
-    } else if (style == "record") {
-        Plate(p, rf, 6, s);
-        const QPointF dot(rf.left() + 22, rf.center().y());
-        p.setPen(Qt::NoPen);
-        if (s == State::Down) {
-            QRadialGradient glow(dot, 14);
-            glow.setColorAt(0, QColor(255, 60, 60, 200));
-            glow.setColorAt(1, QColor(255, 60, 60, 0));
-            p.setBrush(glow);
-            p.drawEllipse(dot, 14, 14);
-        }
-        p.setBrush(s == State::Normal ? QColor(170, 40, 40) : QColor(255, 70, 70));
-        p.drawEllipse(dot, 6, 6);
-    } else if (style == "tab") {
-        if (s == State::Over) {
-            p.fillRect(rf.adjusted(0, 0, 0, -3), Vertical(rf, Alpha(kAccent, 0), Alpha(kAccent, 28)));
-            p.fillRect(QRectF(rf.left() + 8, rf.bottom() - 2, rf.width() - 16, 2), Alpha(kAccent, 140));
-        } else if (s == State::Down) {
-            p.fillRect(rf.adjusted(0, 0, 0, -3), Vertical(rf, Alpha(kAccent, 10), Alpha(kAccent, 55)));
-            p.fillRect(QRectF(rf.left(), rf.bottom() - 3, rf.width(), 3), kAccent);
-        }
-    } else if (style.startsWith("win:")) {
-        const QColor glyph = s == State::Normal ? kIcon : Qt::white;
-        if (s != State::Normal) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(style == "win:close" && s == State::Down ? QColor(170, 30, 40)
-                       : s == State::Down                       ? QColor(9, 84, 86)
-                                                                : QColor(30, 58, 64));
-            p.drawEllipse(rf);
-        }
-        DrawIconGlyph(p, rf, style.mid(4), glyph);
-    } else if (style == "logo") {
-        // A hexagonal badge with a stylised K; its hover look only glows.
-        const QRectF badge(rf.left(), rf.top() + 2, rf.height() - 4, rf.height() - 4);
-        QPainterPath hex;
-        for (int i = 0; i < 6; ++i) {
-            const double a = M_PI / 3 * i + M_PI / 6;
-            const QPointF pt(badge.center().x() + badge.width() / 2 * std::cos(a),
-                             badge.center().y() + badge.height() / 2 * std::sin(a));
-            i == 0 ? hex.moveTo(pt) : hex.lineTo(pt);
-        }
-        hex.closeSubpath();
-        p.setPen(QPen(s == State::Normal ? Alpha(kAccent, 200) : kAccent, s == State::Normal ? 1.5 : 2.5));
-        p.setBrush(Vertical(badge, QColor(12, 60, 62), QColor(6, 24, 28)));
-        p.drawPath(hex);
-        p.setPen(QPen(kAccent, 2.4, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = badge.center();
-        const qreal u = badge.width() / 6;
-        p.drawLine(c + QPointF(-1.2 * u, -1.6 * u), c + QPointF(-1.2 * u, 1.6 * u));
-        p.drawLine(c + QPointF(1.4 * u, -1.6 * u), c + QPointF(-1.0 * u, 0));
-        p.drawLine(c + QPointF(-1.0 * u, 0), c + QPointF(1.4 * u, 1.6 * u));
-        if (rf.width() > 2 * rf.height()) {
-            // The product name beside the badge: the same in both languages,
-            // so it belongs to the picture and shows on every page.
-            QFont name(QStringLiteral("Arial"));
-            name.setPixelSize(static_cast<int>(rf.height() * 0.42));
-            name.setBold(true);
-            name.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-            p.setFont(name);
-            p.setPen(s == State::Normal ? QColor(236, 246, 246) : Qt::white);
-            const QRectF text(badge.right() + 12, rf.top() + 2, rf.right() - badge.right() - 12, rf.height() * 0.55);
-            p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("KX700"));
-            QFont sub(QStringLiteral("Arial"));
-            sub.setPixelSize(static_cast<int>(rf.height() * 0.24));
-            sub.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
-            p.setFont(sub);
-            p.setPen(s == State::Normal ? kIcon : kAccent);
-            p.drawText(QRectF(text.left(), text.bottom() + 1, text.width(), rf.height() * 0.35),
-                       Qt::AlignLeft | Qt::AlignTop, QStringLiteral("GAMING MOUSE"));
-        }
-    } else if (style == "field") {
-        const QColor border = s == State::Normal ? kEdge : kAccent;
-        RoundBox(p, rf, 4, s == State::Down ? QColor(6, 48, 46) : kControl, border, s == State::Down ? 1.5 : 1.0);
-        DrawIconGlyph(p, QRectF(rf.right() - rf.height(), rf.top(), rf.height(), rf.height()).adjusted(6, 6, -6, -6),
-                      "chevron", s == State::Normal ? kIcon : kAccent);
-    } else if (style == "bar") {
-        const qreal radius = rf.height() / 2;
-        if (s == State::Down) {
-            QLinearGradient g(rf.topLeft(), rf.topRight());
-            g.setColorAt(0, QColor(0, 110, 106));
-            g.setColorAt(1, kAccent);
-            RoundBox(p, rf, radius, g, Alpha(kAccent, 220));
-            p.fillRect(QRectF(rf.left() + 3, rf.top() + 3, rf.width() - 6, 2), QColor(255, 255, 255, 60));
-        } else {
-            RoundBox(p, rf, radius, QColor(6, 16, 19), s == State::Over ? Alpha(kAccent, 170) : QColor(31, 54, 59));
-            p.setPen(QPen(QColor(36, 60, 66), 1));
-            for (int i = 1; i < 10; ++i) {
-                const qreal x = rf.left() + rf.width() * i / 10;
-                p.drawLine(QPointF(x, rf.top() + 4), QPointF(x, rf.bottom() - 4));
-            }
-        }
-    } else if (style == "toggle") {
-        const qreal radius = rf.height() / 2;
-        const bool on = s == State::Down;
-        RoundBox(p, rf, radius, on ? QBrush(QColor(0, 140, 134)) : QBrush(QColor(24, 38, 43)),
-                 s == State::Normal ? kEdge : kAccent, on ? 1.5 : 1.0);
-        const qreal d = rf.height() - 6;
-        const QRectF knob(on ? rf.right() - d - 3 : rf.left() + 3, rf.top() + 3, d, d);
-        p.setPen(Qt::NoPen);
-        p.setBrush(on ? QColor(240, 255, 254) : (s == State::Over ? QColor(180, 200, 204) : QColor(120, 140, 146)));
-        p.drawEllipse(knob);
-    } else if (style == "radio") {
-        p.setPen(QPen(s == State::Normal ? QColor(74, 106, 112) : kAccent, 1.6));
-        p.setBrush(kControl);
-        p.drawEllipse(rf.adjusted(1, 1, -1, -1));
-        if (s == State::Down) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kAccent);
-            p.drawEllipse(rf.adjusted(6, 6, -6, -6));
-        }
-    } else if (style == "choice") {
-        if (s != State::Normal)
-            Plate(p, rf, 6, s);
-        else
-            RoundBox(p, rf, 6, QColor(15, 26, 31), QColor(30, 50, 56));
-    } else if (style == "chip") {
-        if (s == State::Normal) {
-            p.setPen(QPen(QColor(46, 74, 80), 1));
-            p.drawLine(QPointF(rf.center().x(), rf.top() + 2), QPointF(rf.center().x(), rf.top() + 4));
-        } else {
-            RoundBox(p, rf.adjusted(0, 1, 0, -1), 4, s == State::Down ? QColor(9, 77, 79) : QColor(18, 48, 58),
-                     s == State::Down ? kAccent : Alpha(kAccent, 110));
-        }
-    } else if (style == "link") {
-        if (s != State::Normal) {
-            p.fillRect(QRectF(rf.left() + 10, rf.bottom() - 3, rf.width() - 20, 2),
-                       s == State::Down ? kAccent : Alpha(kAccent, 150));
-        }
-    } else if (style == "caption") {
-        p.fillRect(QRectF(rf.left(), rf.bottom(), rf.width(), 1), QColor(30, 50, 56));
-    } else if (style == "value") {
-        RoundBox(p, rf.adjusted(4, 4, -4, -4), 4, kControl, QColor(31, 54, 59));
-    } else if (style == "edit" || style == "list") {
-        // The child control paints its own inside; the frame sits just outside it.
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(rf, kControl);
-        p.setPen(QPen(kEdge, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rf.left() - 1, rf.top() - 1, rf.width() + 1, rf.height() + 1));
-    } else if (style.startsWith("swatch:")) {
-        const QColor colour(QString("#") + style.mid(7));
-        if (s == State::Down) {
-            RoundBox(p, rf, 8, Vertical(rf, colour.lighter(120), colour.darker(130)), Qt::white, 1.5);
-            p.fillRect(QRectF(rf.left() + 6, rf.top() + 5, rf.width() - 12, 3), QColor(255, 255, 255, 70));
-        } else {
-            RoundBox(p, rf, 8, QColor(11, 19, 22), s == State::Over ? kAccent : kEdge);
-            p.setPen(QPen(Alpha(colour, 90), 2));
-            p.drawLine(QPointF(rf.left() + 10, rf.bottom() - 10), QPointF(rf.right() - 10, rf.top() + 10));
-        }
-    } else if (style.startsWith("icon:")) {
-        const QString name = style.mid(5);
-        if (name.startsWith("mouse")) {
-            if (s != State::Normal) Plate(p, rf, 8, s);
-            DrawDecor(p, r, name);
-        } else {
-            Plate(p, rf, 6, s);
-            DrawIconGlyph(p, name == "chevron" ? rf.adjusted(4, 4, -4, -4) : rf, name,
-                          s == State::Normal ? kIcon : kAccent);
-        }
-    } else if (style == "indicator") {
-        p.setPen(QPen(kEdge, 1));
-        if (s == State::Down) {
-            QRadialGradient g(rf.center(), rf.width() / 2);
-            g.setColorAt(0, Qt::white);
-            g.setColorAt(0.35, kAccent);
-            g.setColorAt(1, QColor(0, 90, 88));
-            p.setBrush(g);
-        } else {
-            p.setBrush(s == State::Over ? QColor(24, 52, 58) : QColor(16, 30, 34));
-        }
-        p.drawEllipse(rf.adjusted(1, 1, -1, -1));
-    } else if (style == "panel") {
-        RoundBox(p, rf, 10, Vertical(rf, QColor(15, 25, 30), QColor(11, 18, 22)),
-                 s == State::Normal ? kPanelBorder : Alpha(kAccent, 100));
+    for (const Style& st : kStyles) {
+        if (st.prefix ? !style.startsWith(st.name) : style != st.name) continue;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        st.look(p, Element{r, QRectF(r), st.prefix ? style.mid(st.name.size()) : style, s});
+        p.restore();
+        return;
     }
-    // "text" has no look of its own: the program writes its label.
-    p.restore();
 }
 
 }  // namespace skingen
