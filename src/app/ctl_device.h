@@ -1,5 +1,8 @@
 #pragma once
 
+// kx700ctl's way to the mouse: its exit codes, opening and claiming the real or
+// simulated mouse for a command, and the commands that only talk to the mouse.
+
 #include <memory>
 #include <optional>
 #include <ostream>

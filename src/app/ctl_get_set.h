@@ -1,5 +1,8 @@
 #pragma once
 
+// kx700ctl get and set: every setting of the window read or changed by name,
+// handed to the running window when it holds the mouse.
+
 #include <ostream>
 
 #include "app/ctl_options.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// kx700ctl's macro commands, so the Macro page's group work can be scripted.
+
 #include <ostream>
 
 #include "app/ctl_options.h"

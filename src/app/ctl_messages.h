@@ -1,5 +1,8 @@
 #pragma once
 
+// Where kx700ctl's commands send the program's message texts: stderr, prefixed
+// with the program's name so scripts can tell them from results.
+
 #include <ostream>
 
 #include "platform/message_sink.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// kx700ctl's command line: global options, the command, and the helpers each
+// command uses to take its own options.
+
 #include <filesystem>
 #include <optional>
 #include <ostream>

@@ -1,5 +1,8 @@
 #pragma once
 
+// kx700ctl's profile commands: the settings file's export, import and factory
+// reset for scripts, with the same backups and checks as the window.
+
 #include <ostream>
 
 #include "app/ctl_options.h"

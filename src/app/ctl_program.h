@@ -1,5 +1,8 @@
 #pragma once
 
+// kx700ctl's commands that program or watch the mouse from the user's files:
+// they load the settings and macros as the window does, then apply or monitor.
+
 #include <ostream>
 
 #include "app/ctl_options.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// How kx700ctl settings prints the record: in words for people, as JSON for
+// scripts.
+
 #include <ostream>
 
 #include "app/ctl_options.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's message boxes behind MessageSink, so the core raises them
+// without knowing about Qt; kx700's main makes one and the window owns it.
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's single-instance guard and its end of the instance channel, over
+// which a second start or kx700ctl reaches the running window.
+
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>

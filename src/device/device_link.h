@@ -1,5 +1,8 @@
 #pragma once
 
+// Finding the mouse among the system's HID collections and holding its two
+// open collections for a session; every protocol call goes through it.
+
 #include <array>
 #include <atomic>
 #include <chrono>

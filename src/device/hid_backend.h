@@ -1,5 +1,9 @@
 #pragma once
 
+// The contract between the protocol and a HID implementation (hidapi or the
+// simulated mouse), with what every result means, so tests and the real mouse
+// run the same code above it.
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

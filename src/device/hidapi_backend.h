@@ -1,5 +1,8 @@
 #pragma once
 
+// The real mouse's backend: the system's HID devices through hidapi, with
+// report lengths read from the report descriptor.
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reads a memory image of the mouse back into settings, for kx700ctl describe,
+// the simulated mouse's panel and the tests that check what an apply wrote.
+
 #include <array>
 #include <cstdint>
 #include <map>

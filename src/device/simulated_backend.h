@@ -1,5 +1,8 @@
 #pragma once
 
+// The backend that puts the simulated mouse where a system mouse would be
+// (--simulate, --sim-state, tests and benchmarks).
+
 #include <memory>
 
 #include "device/hid_backend.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Folder helpers for the macro reset, which empties the user's macro folder
+// and fills it from the factory copies.
+
 #include <filesystem>
 
 namespace kx700::macro {

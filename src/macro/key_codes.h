@@ -1,5 +1,8 @@
 #pragma once
 
+// Key codes between what macro files and recording store and what the mouse
+// takes, kept in one table so both directions agree.
+
 #include <cstdint>
 
 namespace kx700::macro {

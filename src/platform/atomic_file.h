@@ -1,5 +1,8 @@
 #pragma once
 
+// Safe reading and writing of the program's files: size-checked reads that
+// never block on special files, and writes that replace a file in one step.
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>

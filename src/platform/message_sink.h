@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's message boxes as an interface, so the core can raise them the
+// same way in the window, in kx700ctl and in tests.
+
 #include <mutex>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the program's files live: the data and user folders and every path
+// built from them, so nothing depends on the working directory.
+
 #include <filesystem>
 #include <optional>
 #include <string>

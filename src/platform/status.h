@@ -1,5 +1,7 @@
 #pragma once
 
+// The result type of operations that can fail with a reason the user must see.
+
 #include <string>
 #include <utility>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text conversion and counting shared by every file format of the program.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

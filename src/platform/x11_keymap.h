@@ -1,5 +1,8 @@
 #pragma once
 
+// X11 key codes to the key codes recorded macros store, for recording on X11
+// and Wayland.
+
 #include <cstdint>
 
 namespace kx700 {

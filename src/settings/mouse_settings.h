@@ -1,5 +1,8 @@
 #pragma once
 
+// The settings record: what config.ini holds and the apply writes to the
+// mouse, with the constants that tie buttons, slots and CPI steps together.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

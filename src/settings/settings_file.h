@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading and writing the settings record in config.ini (and configReset.ini),
+// and telling a settings file from anything else before it is trusted.
+
 #include <array>
 #include <filesystem>
 #include <span>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window's fonts per language and display scale, so drawn texts keep
+// their size in pixels on every screen.
+
 #include <QFont>
 
 namespace kx700::ui {

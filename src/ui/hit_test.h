@@ -1,5 +1,8 @@
 #pragma once
 
+// Which area of the skin the pointer is over, shared by the mouse and
+// keyboard paths and by painting.
+
 #include <span>
 
 #include "skin/layout.h"

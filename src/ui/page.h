@@ -1,5 +1,8 @@
 #pragma once
 
+// The pages of the window and the pointer state that hovering and pressing
+// share between them.
+
 #include <cstdint>
 
 #include "ui/areas.h"

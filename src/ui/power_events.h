@@ -1,5 +1,8 @@
 #pragma once
 
+// Sleep and wake-up notices from the system, so the window can program the
+// mouse again after the machine slept.
+
 #include <QObject>
 
 namespace kx700::ui {

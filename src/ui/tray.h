@@ -1,5 +1,7 @@
 #pragma once
 
+// The tray icon and its menu, which is also the window's own menu.
+
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Test fixture: a device link to a fresh simulated mouse, with helpers to read
+// what went over the wire.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

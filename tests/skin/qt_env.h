@@ -1,5 +1,8 @@
 #pragma once
 
+// Test environment that gives skin tests the offscreen GUI application that
+// font measuring needs.
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

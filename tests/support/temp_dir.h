@@ -1,5 +1,8 @@
 #pragma once
 
+// Test helpers shared by every test program: a temporary folder removed
+// afterwards, and small file writers and readers.
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>

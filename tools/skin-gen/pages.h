@@ -1,5 +1,8 @@
 #pragma once
 
+// skin-gen's renderers of whole pictures (pages, popups, warning, icon, mask)
+// and the writer of the skin tree the build installs.
+
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
