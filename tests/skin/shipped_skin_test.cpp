@@ -174,6 +174,29 @@ TEST(ShippedSkin, EveryPictureExistsWithItsMasksSize) {
     EXPECT_EQ(LoadSkinImage(Skins(), "menu_mask.jpg").width(), t.ledAreas[35].width);
 }
 
+// A face beside its 2x version: the 2x one must be twice the size; `meanDifference`
+// is how far the halved 2x face is from the 1x one (per channel, on average) and
+// `split` how many 1x pixels the 2x face draws as two pixels that differ.
+void CompareTwiceFace(const std::string& face, double& meanDifference, int& split) {
+    const QImage one = LoadSkinImage(Skins(), face + ".jpg");
+    const QImage two = LoadSkinImage(Skins(), face + "@2x.jpg");
+    ASSERT_FALSE(one.isNull()) << face;
+    ASSERT_EQ(two.size(), one.size() * 2) << face;
+    const QImage halved = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double difference = 0;
+    split = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = halved.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            const QRgb p = two.pixel(2 * x, 2 * y), q = two.pixel(2 * x + 1, 2 * y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
+                ++split;
+        }
+    }
+    meanDifference = difference / (3.0 * one.width() * one.height());
+}
+
 // The window's faces at 2x for scaled screens: twice the size, the same
 // drawing (halved, they come close to the 1x face), and sharper than the 1x
 // face enlarged (pixel pairs of one 1x pixel differ along edges and labels).
@@ -181,24 +204,10 @@ TEST(ShippedSkin, WindowFacesExistAtTwiceTheSizeWithTheSameDrawing) {
     for (const char* face :
          {"main_normal", "main_over", "main_down", "advanced_normal", "advanced_over", "advanced_down", "mac_normal",
           "mac_over", "mac_down", "led_normal", "led_over", "led_down", "led_null"}) {
-        const QImage one = LoadSkinImage(Skins(), std::string(face) + ".jpg");
-        const QImage two = LoadSkinImage(Skins(), std::string(face) + "@2x.jpg");
-        ASSERT_FALSE(one.isNull()) << face;
-        ASSERT_EQ(two.size(), one.size() * 2) << face;
-        const QImage halved = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         double difference = 0;
         int split = 0;
-        for (int y = 0; y < one.height(); ++y) {
-            for (int x = 0; x < one.width(); ++x) {
-                const QRgb a = one.pixel(x, y), b = halved.pixel(x, y);
-                difference +=
-                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-                const QRgb p = two.pixel(2 * x, 2 * y), q = two.pixel(2 * x + 1, 2 * y);
-                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
-                    ++split;
-            }
-        }
-        EXPECT_LT(difference / (3.0 * one.width() * one.height()), 6.0) << face;
+        ASSERT_NO_FATAL_FAILURE(CompareTwiceFace(face, difference, split));
+        EXPECT_LT(difference, 6.0) << face;
         EXPECT_GT(split, 500) << face;
     }
 }
@@ -218,24 +227,10 @@ TEST(ShippedSkin, PopupAndWarningFacesExistAtTwiceTheSizeWithTheSameDrawing) {
         {"warning_normal", 100}, {"warning_over", 100},
     };
     for (const auto& f : faces) {
-        const QImage one = LoadSkinImage(Skins(), std::string(f.face) + ".jpg");
-        const QImage two = LoadSkinImage(Skins(), std::string(f.face) + "@2x.jpg");
-        ASSERT_FALSE(one.isNull()) << f.face;
-        ASSERT_EQ(two.size(), one.size() * 2) << f.face;
-        const QImage halved = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         double difference = 0;
         int split = 0;
-        for (int y = 0; y < one.height(); ++y) {
-            for (int x = 0; x < one.width(); ++x) {
-                const QRgb a = one.pixel(x, y), b = halved.pixel(x, y);
-                difference +=
-                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-                const QRgb p = two.pixel(2 * x, 2 * y), q = two.pixel(2 * x + 1, 2 * y);
-                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
-                    ++split;
-            }
-        }
-        EXPECT_LT(difference / (3.0 * one.width() * one.height()), 6.0) << f.face;
+        ASSERT_NO_FATAL_FAILURE(CompareTwiceFace(f.face, difference, split));
+        EXPECT_LT(difference, 6.0) << f.face;
         if (f.splitAtLeast > 0) {
             EXPECT_GE(split, f.splitAtLeast) << f.face;
         }
