@@ -51,7 +51,7 @@ bool ApplyController::start(std::function<void(const programming::ApplyResult&)>
     applyNote_.clear();
     doneNote_.clear();
     qApp->installEventFilter(this);
-    const bool started = runner_->start([this, done](const programming::ApplyResult& r) {
+    const bool started = runner_->start([this, done = std::move(done)](const programming::ApplyResult& r) {
         if (done) done(r);
         if (r.succeeded()) showDoneNote(DoneNote(DoneAction::Apply, session_.englishInterface));
         ended();
@@ -152,7 +152,7 @@ programming::MacroMemoryUse ApplyController::macroMemory() const {
                     session_.macros.table};
     if (gaugeMeasuredFor_ != now) {
         gaugeMeasured_ = programming::MeasureMacroMemory(session_);
-        gaugeMeasuredFor_ = std::move(now);
+        gaugeMeasuredFor_ = now;
     }
     return gaugeMeasured_;
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/index.h"
 #include "ui/areas.h"
 #include "ui/control_style.h"
 #include "ui/led_preview.h"
@@ -21,7 +22,7 @@ int PreviewInterval(const MouseSettings& s) { return (6 - std::clamp(int{s.ledCy
 // page paints, and the lighting mode leaves the swatch in view.
 bool ShowsUserColour(const MouseSettings& s, const SkinTables& skin, int k) {
     if (s.userColourEnable == 0 || s.cycleColourEnable[static_cast<std::size_t>(k)] == 0) return false;
-    const QRect swatch = ToRect(skin.ledAreas[static_cast<std::size_t>(area::led::kSwatchFirst + k)]);
+    const QRect swatch = ToRect(skin.ledAreas[U(area::led::kSwatchFirst + k)]);
     std::vector<int> covered = LedInactiveAreas(s.ledMode);
     for (int a : LedModeMaskAreas(s.ledMode)) covered.push_back(a);
     return std::none_of(covered.begin(), covered.end(),

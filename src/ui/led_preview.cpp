@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/index.h"
 #include "settings/setting_edits.h"
 #include "ui/areas.h"
 
@@ -127,7 +128,7 @@ const PreviewLayers::Layer* PreviewLayers::layer(const QPainter& p, const Previe
     if (it != layers_.end()) return &*it;
     // Every effect has a few dozen states at most; settings changed many
     // times over start afresh.
-    constexpr std::size_t kMaxLayers = 2 * kPreviewRoundTicks;
+    constexpr std::size_t kMaxLayers = 2 * U(kPreviewRoundTicks);
     if (layers_.size() >= kMaxLayers) layers_.clear();
     key.image = QImage((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     key.image.setDevicePixelRatio(ratio);

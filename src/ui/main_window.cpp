@@ -91,7 +91,7 @@ CORV_ZOvizaDlg::CORV_ZOvizaDlg(Session& session, device::HidBackend& backend, Me
       session_(session),
       backend_(backend),
       messages_(messages),
-      options_(options),
+      options_(std::move(options)),
       images_(session.folders.skinsFolder(), SkinImageCache::Recheck::OnRequest) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     PrepareShapedWindow(*this);
@@ -220,10 +220,12 @@ bool CORV_ZOvizaDlg::OnInitDialog() {
     return true;
 }
 
-void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> answer) {
-    if (ended_) return answer("result 1 the window is closing\n");
-    if (applying()) return answer("result 1 the window is applying already; ask again when it has ended\n");
-    if (!mousePresent()) return answer("result 1 the mouse is unplugged; plug it in again and ask again\n");
+void CORV_ZOvizaDlg::ApplyForRequest(const std::function<void(const std::string&)>& answer) {
+    if (ended_) return answer(FormatAnswerResult(kAnswerFailed, "the window is closing"));
+    if (applying())
+        return answer(FormatAnswerResult(kAnswerFailed, "the window is applying already; ask again when it has ended"));
+    if (!mousePresent())
+        return answer(FormatAnswerResult(kAnswerFailed, "the mouse is unplugged; plug it in again and ask again"));
     // The one who asked reads the messages on a terminal; a box here would
     // wait for a click nobody at the terminal can give.
     auto collected = std::make_shared<RecordingMessageSink>();
@@ -241,7 +243,7 @@ void CORV_ZOvizaDlg::ApplyForRequest(std::function<void(const std::string&)> ans
     });
     if (!started) {
         restore();
-        answer("result 1 the window is applying already; ask again when it has ended\n");
+        answer(FormatAnswerResult(kAnswerFailed, "the window is applying already; ask again when it has ended"));
     }
 }
 

@@ -101,7 +101,7 @@ public:
     ApplyRunner& applyRunner();
     // The apply a request from kx700ctl asks for: as if Apply was pressed, its
     // messages and result given to `answer` as the channel's answer lines.
-    void ApplyForRequest(std::function<void(const std::string&)> answer);
+    void ApplyForRequest(const std::function<void(const std::string&)>& answer);
     // Monitor events waiting for the running apply's end.
     std::size_t heldMonitorEvents() const;
     // The note left of Apply after an action succeeded ("Applied to the

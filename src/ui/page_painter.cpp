@@ -197,9 +197,9 @@ void Header(QPainter& p, const PaintModel& m, const QImage& over, const QImage& 
         const AreaRect& a = At(m.skin->mainAreas, i);
         if (i == s.hotMain) {
             Copy(p, s.areaPressed ? down : over, a);
-        } else if (i == kTabFirst + static_cast<int>(s.currentPage)) {
-            Copy(p, down, a);
-        } else if ((i == kChinese && !m.english) || (i == kEnglish && m.english)) {
+        } else if (i == kTabFirst + static_cast<int>(s.currentPage) || (i == kChinese && !m.english) ||
+                   (i == kEnglish && m.english)) {
+            // The shown page's tab and the language in use stay pressed.
             Copy(p, down, a);
         }
     }

@@ -13,7 +13,7 @@ int RowsOfKind(int kind, const Session& s) {
     switch (kind) {
         case kButtonFunctionPopup: return 11;
         case kMacroGroupPopup: return std::clamp(s.macros.groups.groupCount, 0, 12);
-        case kMacroMenuPopup: return 3;
+        case kMacroMenuPopup:
         case kLedStepModePopup: return 3;
         default: return 5;
     }

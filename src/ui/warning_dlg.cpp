@@ -13,8 +13,8 @@ namespace {
 QRect RectOf(const AreaRect& a) { return QRect(a.x, a.y, a.width, a.height); }
 }  // namespace
 
-WarningDlg::WarningDlg(QWidget* parent, const std::filesystem::path& skinsFolder, const SkinTables& skin, QFont font,
-                       QPoint anchor)
+WarningDlg::WarningDlg(QWidget* parent, const std::filesystem::path& skinsFolder, const SkinTables& skin,
+                       const QFont& font, QPoint anchor)
     : QDialog(parent, (OnWayland() ? Qt::Popup : Qt::Dialog) | Qt::FramelessWindowHint),
       images_(skinsFolder),
       skin_(skin) {

@@ -20,7 +20,7 @@ public:
     static constexpr int kConfirm = 1;
     static constexpr int kCancel = 2;
 
-    WarningDlg(QWidget* parent, const std::filesystem::path& skinsFolder, const SkinTables& skin, QFont font,
+    WarningDlg(QWidget* parent, const std::filesystem::path& skinsFolder, const SkinTables& skin, const QFont& font,
                QPoint anchor);
     // Shows the dialog until it is answered: kConfirm, kCancel, or 0 when it
     // was closed without an answer.
