@@ -231,7 +231,9 @@ BENCHMARK(BM_HoverRepaint_PicturesKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverRepaint_DecodedEveryPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise: QT_QPA_PLATFORM=xcb under an X server
+    // measures the window as a user's display shows it.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
