@@ -80,34 +80,46 @@ std::vector<std::pair<std::string, std::int32_t>> FunctionTexts(const Session& s
     return texts;
 }
 
+using FunctionTextList = std::vector<std::pair<std::string, std::int32_t>>;
+
 // The values a text names (ASCII case ignored), without repeats.
-std::vector<std::int32_t> ValuesNamed(const Session& s, const NamedSettings& n, std::string_view text) {
+std::vector<std::int32_t> ValuesNamed(const FunctionTextList& texts, std::string_view text) {
     std::vector<std::int32_t> values;
-    for (const auto& [t, v] : FunctionTexts(s, n)) {
+    for (const auto& [t, v] : texts) {
         if (text::EqualsIgnoreCase(t, text) && std::find(values.begin(), values.end(), v) == values.end())
             values.push_back(v);
     }
     return values;
 }
 
+std::vector<std::int32_t> ValuesNamed(const Session& s, const NamedSettings& n, std::string_view text) {
+    return ValuesNamed(FunctionTexts(s, n), text);
+}
+
 // The English name of a value, or its number when that name is not the value's
 // alone (a profile called like a function) or there is none.
-std::string FunctionText(const Session& s, const NamedSettings& n, std::int32_t v) {
+std::string FunctionText(const Session& s, const NamedSettings& n, const FunctionTextList& texts, std::int32_t v) {
     std::string text;
     if (OfferedFunction(v)) {
         text = n.functionNamesEn[U(v)];
     } else if (ExistingMacro(s, v)) {
         text = MacroText(s, v);
     }
-    if (text.empty() || ValuesNamed(s, n, text) != std::vector<std::int32_t>{v}) return std::to_string(v);
+    if (text.empty() || ValuesNamed(texts, text) != std::vector<std::int32_t>{v}) return std::to_string(v);
     return text;
 }
 
+std::string FunctionText(const Session& s, const NamedSettings& n, std::int32_t v) {
+    return FunctionText(s, n, FunctionTexts(s, n), v);
+}
+
 std::string FunctionsAllowed(const Session& s, const NamedSettings& n) {
+    // Built once: a list per function made this quadratic in the names.
+    const FunctionTextList texts = FunctionTexts(s, n);
     std::string out;
     for (std::int32_t v = 1; v < kFunctionNameCount; ++v) {
         if (!OfferedFunction(v)) continue;
-        out += (out.empty() ? "" : ", ") + FunctionText(s, n, v);
+        out += (out.empty() ? "" : ", ") + FunctionText(s, n, texts, v);
         if (!n.functionNamesEn[U(v)].empty()) out += " (" + std::to_string(v) + ")";
     }
     const macro::GroupDirectory& g = s.macros.groups;

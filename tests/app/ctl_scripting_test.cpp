@@ -83,6 +83,9 @@ TEST_F(CtlScript, SetChangesByNameAndRefusalsChangeNothing) {
                      "  cpi.1 takes: 200, 400, 600, 800"},
              Refused{"set 'profile.1.name=Much too long'", "More than limit!"},
              Refused{"set report-rate=300", "report-rate takes: 125, 250, 500, 1000"},
+             Refused{"set profile.1.button.4=zzz",
+                     "profile.1.button.4=zzz: no such function; nothing was changed\n"
+                     "  profile.1.button.4 takes: Left click (1), Right click (2), Middle click (3), Forward (4)"},
              Refused{"set dpi=800", "unknown setting 'dpi'; the settings are\nprofile (1-3)"},
              Refused{"get cpi.1 dpi", "unknown setting 'dpi'"},
              Refused{"set cpi.1", "'cpi.1' is not NAME=VALUE"},
