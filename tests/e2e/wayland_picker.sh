@@ -32,11 +32,21 @@ cp "$out/swatch.png" "$out/page.png"
 # The picker's top edge carries the skin's accent line from 12 pixels in;
 # the point read is below the reach of the pointer's arrow on the swatch.
 line_x=$((X + sx + 30)); line_y=$((Y + sy + sh + 8))
-picker_open() { shot picker; [ "$(pixel "$out/picker.png" "$line_x" "$line_y")" = "1,255,246" ]; }
+# The picker is drawn before weston gives it the keyboard, and a key sent in
+# between goes to the window below. Only a picker that holds the keyboard
+# frames its focused level bar in the accent colour (grey otherwise), so a
+# column through the bars, right of every bar's chosen cell, shows when the
+# keys will reach it.
+keys_x=$((line_x + 209))
+picker_open() {
+  shot picker
+  [ "$(pixel "$out/picker.png" "$line_x" "$line_y")" = "1,255,246" ] &&
+    convert "$out/picker.png" -crop 1x120+"$keys_x"+$((line_y + 5)) +repage txt:- | grep -q '(1,255,246)'
+}
 picker_gone() { shot gone; [ "$(pixel "$out/gone.png" "$line_x" "$line_y")" = "$(pixel "$out/page.png" "$line_x" "$line_y")" ]; }
 open_picker() {
   click_at $((X + sx + sw / 2)) $((Y + sy + sh / 2))
-  wait_for 20 "no picker under the swatch" picker_open
+  wait_for 20 "no picker holding the keyboard under the swatch" picker_open
 }
 
 open_picker
