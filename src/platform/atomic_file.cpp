@@ -66,15 +66,20 @@ bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* erro
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
-            if (have >= maxBytes) {
-                char probe = 0;
-                const ssize_t more = ::read(fd, &probe, 1);
-                if (more == 0) break;
-                if (more > 0) return fail(TooLargeMessage(file, maxBytes));
+            // Full: one byte more says whether the file ends here, without
+            // growing (and zero-filling) the buffer for a read that is
+            // nearly always empty.
+            char probe = 0;
+            const ssize_t more = ::read(fd, &probe, 1);
+            if (more == 0) break;
+            if (more < 0) {
                 if (errno == EINTR) continue;
                 return fail(Describe(file, "cannot read", errno));
             }
+            if (have >= maxBytes) return fail(TooLargeMessage(file, maxBytes));
             bytes.resize(std::min<std::size_t>(std::max<std::size_t>(have * 2, 4096), maxBytes));
+            bytes[have++] = probe;
+            continue;
         }
         const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0) {

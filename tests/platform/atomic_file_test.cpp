@@ -1,10 +1,16 @@
 // The atomic replace and the links it follows: a link the user owns is
-// followed, a link another user planted in a shared folder is not.
+// followed, a link another user planted in a shared folder is not. And the
+// whole-file read, whose end is found by reading, not by the size told.
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "../support/second_user.h"
@@ -109,4 +115,52 @@ TEST(ReplaceFile, RefusesALinkAnotherUserPlantedInASharedFolder) {
 }
 
 }  // namespace
+// procfs says 0 bytes for files that hold text, and a file may grow after
+// its size was looked at: both are read to their true end, and the limit
+// holds for what is actually there.
+TEST(ReadRegularFile, ReadsToTheTrueEndWithinTheLimit) {
+    TempDir dir;
+    const std::string big(10000, 'x');
+    WriteBytes(dir / "exact", big);
+    struct Case {
+        fs::path file;
+        std::string bytes;
+    };
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(cmdline.size(), 1U);
+    for (const Case& c : {Case{dir / "exact", big}, Case{"/proc/self/cmdline", cmdline}}) {
+        SCOPED_TRACE(c.file.string());
+        std::string bytes = "old";
+        std::string error;
+        ASSERT_TRUE(fileio::ReadRegularFile(c.file, bytes, &error, c.bytes.size())) << error;
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_FALSE(fileio::ReadRegularFile(c.file, bytes, &error, c.bytes.size() - 1));
+        EXPECT_EQ(error, fileio::TooLargeMessage(c.file, c.bytes.size() - 1));
+    }
+    // Past 4 KiB, a file that says nothing of its size grows its buffer:
+    // 128 pages of alternating access are as many lines of /proc/self/maps.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const pages = ::mmap(nullptr, 128 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    for (std::size_t i = 0; i < 128; i += 2) ::mprotect(static_cast<char*>(pages) + i * page, page, PROT_NONE);
+    // Both buffers are made before either read, so that nothing maps memory
+    // between the reads and both see the same text.
+    std::string expected(std::size_t{1} << 20, '\0');
+    std::string bytes;
+    bytes.reserve(expected.size());
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::size_t have = 0;
+    for (ssize_t n; (n = ::read(fd, expected.data() + have, expected.size() - have)) > 0;)
+        have += static_cast<std::size_t>(n);
+    ::close(fd);
+    expected.resize(have);
+    const bool read = fileio::ReadRegularFile("/proc/self/maps", bytes, nullptr, std::size_t{1} << 22);
+    ::munmap(pages, 128 * page);
+    ASSERT_TRUE(read);
+    EXPECT_GT(expected.size(), 128U * 40);
+    EXPECT_EQ(bytes, expected);
+}
+
 }  // namespace kx700
