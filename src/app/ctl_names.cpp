@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "macro/groups.h"
 #include "macro/record.h"
@@ -61,65 +62,87 @@ std::string MacroText(const Session& s, std::int32_t v) {
     return "macro:" + g.groupNames[U(ref.group)] + "/" + g.macroNames[U(ref.group)][U(ref.index)];
 }
 
-// Every text that names a value a button can be given, in both languages.
-std::vector<std::pair<std::string, std::int32_t>> FunctionTexts(const Session& s, const NamedSettings& n) {
-    std::vector<std::pair<std::string, std::int32_t>> texts;
+// Calls fn(text, value) for every text that names a value a button can be
+// given, in both languages; nothing is collected, as a lookup runs for every
+// word of a `set`.
+template <typename Fn>
+void ForEachFunctionText(const Session& s, const NamedSettings& n, Fn&& fn) {
     for (std::int32_t v = 1; v < kFunctionNameCount; ++v) {
         if (!OfferedFunction(v)) continue;
         for (const auto* names : {&n.functionNamesEn, &n.functionNamesCn}) {
-            if (!(*names)[U(v)].empty()) texts.emplace_back((*names)[U(v)], v);
+            if (!(*names)[U(v)].empty()) fn(std::string_view((*names)[U(v)]), v);
         }
     }
     const macro::GroupDirectory& g = s.macros.groups;
     for (int group = 0; group < g.groupCount; ++group) {
         for (int m = 0; m < g.groupMacroCount[U(group)] && m < macro::kMaxMacrosPerGroup; ++m) {
             const std::int32_t v = macro::MacroRef::UserValue(group, m);
-            texts.emplace_back(MacroText(s, v), v);
+            fn(std::string_view(MacroText(s, v)), v);
         }
     }
-    return texts;
 }
 
-using FunctionTextList = std::vector<std::pair<std::string, std::int32_t>>;
-
 // The values a text names (ASCII case ignored), without repeats.
-std::vector<std::int32_t> ValuesNamed(const FunctionTextList& texts, std::string_view text) {
+std::vector<std::int32_t> ValuesNamed(const Session& s, const NamedSettings& n, std::string_view text) {
     std::vector<std::int32_t> values;
-    for (const auto& [t, v] : texts) {
+    ForEachFunctionText(s, n, [&](std::string_view t, std::int32_t v) {
         if (text::EqualsIgnoreCase(t, text) && std::find(values.begin(), values.end(), v) == values.end())
             values.push_back(v);
-    }
+    });
     return values;
 }
 
-std::vector<std::int32_t> ValuesNamed(const Session& s, const NamedSettings& n, std::string_view text) {
-    return ValuesNamed(FunctionTexts(s, n), text);
-}
+// Whether a text names one value alone (ASCII case ignored), for every text
+// at once: asked of each function in turn, a search of the list per function
+// made naming them all quadratic.
+class SoleNames {
+public:
+    SoleNames(const Session& s, const NamedSettings& n) {
+        ForEachFunctionText(s, n, [&](std::string_view t, std::int32_t v) {
+            const auto [at, added] = values_.try_emplace(text::AsciiLower(t), Named{v, false});
+            if (!added && at->second.value != v) at->second.several = true;
+        });
+    }
+    bool namesOnly(std::string_view text, std::int32_t v) const {
+        const auto at = values_.find(text::AsciiLower(text));
+        return at != values_.end() && !at->second.several && at->second.value == v;
+    }
+
+private:
+    struct Named {
+        std::int32_t value;
+        bool several;
+    };
+    std::unordered_map<std::string, Named> values_;
+};
 
 // The English name of a value, or its number when that name is not the value's
-// alone (a profile called like a function) or there is none.
-std::string FunctionText(const Session& s, const NamedSettings& n, const FunctionTextList& texts, std::int32_t v) {
+// alone (a profile called like a function) or there is none. `alone` says
+// whether a text names the value alone.
+template <typename Alone>
+std::string FunctionText(const Session& s, const NamedSettings& n, std::int32_t v, Alone&& alone) {
     std::string text;
     if (OfferedFunction(v)) {
         text = n.functionNamesEn[U(v)];
     } else if (ExistingMacro(s, v)) {
         text = MacroText(s, v);
     }
-    if (text.empty() || ValuesNamed(texts, text) != std::vector<std::int32_t>{v}) return std::to_string(v);
+    if (text.empty() || !alone(text)) return std::to_string(v);
     return text;
 }
 
 std::string FunctionText(const Session& s, const NamedSettings& n, std::int32_t v) {
-    return FunctionText(s, n, FunctionTexts(s, n), v);
+    return FunctionText(
+        s, n, v, [&](const std::string& text) { return ValuesNamed(s, n, text) == std::vector<std::int32_t>{v}; });
 }
 
 std::string FunctionsAllowed(const Session& s, const NamedSettings& n) {
-    // Built once: a list per function made this quadratic in the names.
-    const FunctionTextList texts = FunctionTexts(s, n);
+    const SoleNames sole(s, n);
     std::string out;
     for (std::int32_t v = 1; v < kFunctionNameCount; ++v) {
         if (!OfferedFunction(v)) continue;
-        out += (out.empty() ? "" : ", ") + FunctionText(s, n, texts, v);
+        out += (out.empty() ? "" : ", ") +
+               FunctionText(s, n, v, [&](const std::string& text) { return sole.namesOnly(text, v); });
         if (!n.functionNamesEn[U(v)].empty()) out += " (" + std::to_string(v) + ")";
     }
     const macro::GroupDirectory& g = s.macros.groups;
@@ -596,9 +619,16 @@ struct Found {
 };
 
 std::optional<Found> FindSetting(std::string_view name) {
+    // The patterns' words are split once, not at each lookup.
+    static const std::vector<std::vector<std::string_view>> patternWords = [] {
+        std::vector<std::vector<std::string_view>> all;
+        for (const SettingRow& row : kSettings) all.push_back(Parts(row.pattern));
+        return all;
+    }();
     const std::vector<std::string_view> parts = Parts(name);
-    for (const SettingRow& row : kSettings) {
-        const std::vector<std::string_view> words = Parts(row.pattern);
+    for (std::size_t r = 0; r < kSettings.size(); ++r) {
+        const SettingRow& row = kSettings[r];
+        const std::vector<std::string_view>& words = patternWords[r];
         if (words.size() != parts.size()) continue;
         Place at{name};
         bool matches = true;

@@ -107,7 +107,8 @@ struct CtlSet : ::testing::Test {
     }
 
     // kx700ctl set, in order; the refusal of the first value refused.
-    std::string ThroughSet(const std::vector<std::pair<std::string, std::string>>& values, std::string* refused) {
+    std::string ThroughSet(const std::vector<std::pair<std::string, std::string>>& values, std::string* refused,
+                           std::string* allowed = nullptr) {
         WriteBytes(config(), original);
         Session s;
         s.folders = Folders::Portable(dir.path());
@@ -118,6 +119,7 @@ struct CtlSet : ::testing::Test {
             const ctl::SetOutcome r = ctl::SetSetting(s, n, name, value);
             if (!r.ok()) {
                 *refused = r.unknownName ? "unknown" : r.problem;
+                if (allowed) *allowed = r.allowed;
                 return ReadBytes(config());
             }
         }
@@ -360,8 +362,12 @@ TEST_F(CtlSet, AProfileNamedLikeAFunctionIsAskedForByNumber) {
     ASSERT_EQ(refused, "");
     original = ReadBytes(config());
     EXPECT_EQ(Get("profile.1.button.4"), "20");
-    ThroughSet({{"profile.1.button.5", "Mute"}}, &refused);
+    std::string allowed;
+    ThroughSet({{"profile.1.button.5", "Mute"}}, &refused, &allowed);
     EXPECT_EQ(refused, "the name is ambiguous: give its number (20 or 29)");
+    // The list of what a button takes gives both by number, the rest by name.
+    for (const char* each : {"Left click (1), ", ", 20 (20), ", ", 29 (29), ", ", Volume up (25), "})
+        EXPECT_NE(allowed.find(each), std::string::npos) << each << " in " << allowed;
 }
 
 // What `get` prints, `set` takes back without a change: a script can save and
