@@ -622,6 +622,7 @@ std::optional<Found> FindSetting(std::string_view name) {
     // The patterns' words are split once, not at each lookup.
     static const std::vector<std::vector<std::string_view>> patternWords = [] {
         std::vector<std::vector<std::string_view>> all;
+        all.reserve(kSettings.size());
         for (const SettingRow& row : kSettings) all.push_back(Parts(row.pattern));
         return all;
     }();
